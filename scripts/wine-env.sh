@@ -1,0 +1,87 @@
+# Shared environment for every Wine run: sourced by scripts/test, scripts/run,
+# scripts/bench and the ctest emulator (scripts/wine-run).
+# shellcheck shell=bash
+
+PLIX_ROOT="${PLIX_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+
+# The 64-bit loader, called directly: /usr/bin/wine may pick the 32-bit one,
+# which cannot run on these machines.
+export WINELOADER=/usr/lib/wine/wine64
+export WINESERVER=/usr/lib/wine/wineserver64
+[ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
+export WINEPREFIX="${PLIX_WINEPREFIX:-$PLIX_ROOT/build/wineprefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+# Code page 932 as the ANSI code page, as on a Japanese system.
+export LANG="${PLIX_WINE_LANG:-ja_JP.UTF-8}"
+export LC_ALL="$LANG"
+
+PLIX_XVFB_PID=""
+
+plix_wine() { "$WINELOADER" "$@"; }
+
+# Creates the prefix once (about 10 s); later calls return at once.
+plix_wine_prefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
+    "$WINESERVER" -w
+    plix_wine_fonts
+  fi
+}
+
+# The dialog asks for a font the prefix does not have; map it (and the
+# other common Japanese faces) to the IPA Gothic font from the distribution.
+plix_wine_fonts() {
+  local reg
+  reg="$(mktemp --suffix=.reg)"
+  {
+    printf 'REGEDIT4\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    printf '"MS Gothic"="IPAGothic"\r\n'
+    printf '"MS UI Gothic"="IPAGothic"\r\n'
+    printf '"\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"="IPAGothic"\r\n'
+    printf '"\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"="IPAPGothic"\r\n'
+    printf '\r\n'
+  } | iconv -f UTF-8 -t UTF-16LE > "$reg.tmp"
+  printf '\xff\xfe' | cat - "$reg.tmp" > "$reg"
+  rm -f "$reg.tmp"
+  "$WINELOADER" regedit /S "$(winepath_w "$reg")" >/dev/null 2>&1 || true
+  "$WINESERVER" -w
+  rm -f "$reg"
+}
+
+winepath_w() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+
+# Uses the existing DISPLAY, or starts Xvfb on a free display; plix_stop_x
+# stops only what this shell started.
+plix_start_x() {
+  if [ -n "${DISPLAY:-}" ] && [ -z "${PLIX_FORCE_XVFB:-}" ]; then return 0; fi
+  local n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  PLIX_XVFB_PID=$!
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && return 0
+    kill -0 "$PLIX_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "Xvfb did not start on :$n" >&2
+  return 1
+}
+
+plix_stop_x() {
+  if [ -n "$PLIX_XVFB_PID" ]; then
+    kill "$PLIX_XVFB_PID" 2>/dev/null || true
+    wait "$PLIX_XVFB_PID" 2>/dev/null || true
+    PLIX_XVFB_PID=""
+  fi
+}
+
+plix_wine_stop() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  plix_stop_x
+}
