@@ -9,17 +9,62 @@
 class SettingControls {
  public:
   virtual ~SettingControls() = default;
+  // Sets button id to checked (1) or unchecked (0); other buttons keep their
+  // state.
   virtual void CheckDlgButton(int id, unsigned state) = 0;
+  // Non-zero when button id is checked.
   virtual unsigned IsDlgButtonChecked(int id) const = 0;
+  // The first checked id in firstId..lastId, or 0 when none is checked.
   virtual int GetCheckedRadioButton(int firstId, int lastId) const = 0;
 };
 
-// The folded numbers read at load, in the table's row order.
-using LoadedValues = std::array<int, 12>;
+enum class SettingKind {
+  Radio,     // two or three buttons, each standing for one value
+  CheckBox,  // one box: checked = 1, unchecked = 0
+};
 
-// Reads every setting of the file at cfgPath (UTF-8) and checks its buttons.
+// How a number read from the file becomes one of the row's values.
+enum class SettingFolding {
+  NonZeroIsOne,   // 0 stays 0; anything else (negative too) is 1
+  UnknownIsZero,  // a value no button stands for is 0
+};
+
+struct SettingButton {
+  int id;     // control id (app/resource.h)
+  int value;  // the value the button stands for
+};
+
+struct SettingRow {
+  const char* section;
+  const char* key;
+  int missingValue;  // what a missing key (or empty value) reads as
+  SettingFolding folding;
+  SettingKind kind;
+  int buttonCount;   // radio: 2 or 3, ids ascending and contiguous; box: 1
+  std::array<SettingButton, 3> buttons;
+  // Window mode: 1 is written as 3 (full screen), and every write of the row
+  // is followed by MAP_X = 0 and MAP_Y = 0 in the same section.
+  bool windowModeRule;
+  // Read the next row before either row's buttons are set.
+  bool showWithNext;
+};
+
+inline constexpr int kSettingCount = 12;
+
+// The rows in the order they are loaded and applied.
+const std::array<SettingRow, kSettingCount>& SettingCatalogue();
+
+// The folded numbers read at load, in the table's row order.
+using LoadedValues = std::array<int, kSettingCount>;
+
+// Reads every setting of the file at cfgPath (UTF-8) through the store's
+// cache, folds it into loaded, and checks the button standing for it: radio
+// rows check only that button (the others are left as they are, unchecked
+// when the dialog opens); check-box rows are set to 1 or 0.
 void LoadSettings(SettingControls& controls, const char* cfgPath, LoadedValues& loaded);
 
-// Writes into the store's cache every setting whose controls differ from the
-// loaded value.
+// Writes into the store's cache (CfgWriteString, as decimal text) every
+// setting whose controls differ from the loaded value; nothing reaches the
+// disk before CfgFlush. A radio row with no button checked shows the value of
+// its first button. Loaded values are not updated.
 void ApplyChanges(const SettingControls& controls, const char* cfgPath, const LoadedValues& loaded);
