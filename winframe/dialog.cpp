@@ -1,0 +1,94 @@
+#include "winframe/dialog.h"
+
+#include "winframe/module.h"
+
+void DDX_Control(CDataExchange& dx, int id, CWnd& control) {
+  control.Attach(::GetDlgItem(dx.dialog.Handle(), id));
+}
+
+CDialog::CDialog(int templateId, CWnd* parent) : templateId_(templateId), parent_(parent) {}
+
+INT_PTR CDialog::DoModal() {
+  return ::DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(templateId_),
+                           parent_ != nullptr ? parent_->Handle() : nullptr, DialogProc,
+                           reinterpret_cast<LPARAM>(this));
+}
+
+void CDialog::EndDialog(int result) { ::EndDialog(Handle(), result); }
+
+const MessageMap& CDialog::GetMessageMap() const {
+  static const MessageMap none{nullptr, 0};
+  return none;
+}
+
+void CDialog::DoDataExchange(CDataExchange&) {}
+
+bool CDialog::OnInitDialog() {
+  CDataExchange dx(*this);
+  DoDataExchange(dx);
+  return true;
+}
+
+void CDialog::OnOK() { EndDialog(IDOK); }
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* dialog = reinterpret_cast<CDialog*>(lParam);
+    ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+    dialog->Attach(window);
+    return dialog->OnInitDialog() ? TRUE : FALSE;
+  }
+  // Messages before WM_INITDIALOG (WM_SETFONT and the creation messages) have
+  // no object yet and get the default handling.
+  auto* dialog = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(window, DWLP_USER));
+  if (dialog == nullptr) return FALSE;
+  const INT_PTR result = dialog->Dispatch(message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(window, DWLP_USER, 0);
+    dialog->Attach(nullptr);
+  }
+  return result;
+}
+
+INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND) {
+    if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+    const int id = LOWORD(wParam);
+    if (const MessageEntry* entry = FindEntry(WM_COMMAND, id)) {
+      (this->*entry->handler)();
+      return TRUE;
+    }
+    if (id == IDOK) {
+      OnOK();
+      return TRUE;
+    }
+    if (id == IDCANCEL) {
+      OnCancel();
+      return TRUE;
+    }
+    return FALSE;
+  }
+  const MessageEntry* entry = FindEntry(message, 0);
+  if (entry == nullptr) return FALSE;
+  if (entry->iconHandler != nullptr) {
+    // WM_QUERYDRAGICON is one of the messages whose result a dialog
+    // procedure returns directly.
+    return reinterpret_cast<INT_PTR>((this->*entry->iconHandler)());
+  }
+  defaultWanted_ = false;
+  (this->*entry->handler)();
+  const bool handled = !defaultWanted_;
+  defaultWanted_ = false;
+  return handled ? TRUE : FALSE;
+}
+
+const MessageEntry* CDialog::FindEntry(UINT message, int controlId) const {
+  const MessageMap& map = GetMessageMap();
+  for (std::size_t i = 0; i < map.count; ++i) {
+    const MessageEntry& entry = map.entries[i];
+    if (entry.message == message && entry.controlId == controlId) return &entry;
+  }
+  return nullptr;
+}

@@ -1,0 +1,5 @@
+#include "winframe/module.h"
+
+HINSTANCE ModuleHandle() { return ::GetModuleHandleW(nullptr); }
+
+HICON LoadIconResource(int id) { return ::LoadIconW(ModuleHandle(), MAKEINTRESOURCEW(id)); }
