@@ -1,30 +1,45 @@
 // The configuration file as an INI-style profile, held in a one-file cache.
 //
-// '[NAME]' lines open sections; 'KEY=value' lines set keys. Section and key
-// names ignore blanks and ASCII case. The first read or write of a path
-// loads the whole file; later calls for the same path use memory; a call
-// naming another path drops the cache unwritten. Nothing reaches the disk
-// before CfgFlush. Paths are UTF-8.
+// '[NAME]' lines open sections; 'KEY=value' lines set keys (the value is
+// every byte after the '='). Lines before the first header belong to the
+// section named "". Section and key names ignore blanks and ASCII case. The
+// first read or write of a path loads the whole file; later calls for the
+// same path use memory; a call naming another path drops the cache
+// unwritten. Nothing reaches the disk before CfgFlush. Paths are UTF-8; the
+// text is kept as bytes.
+//
+// A file that exists but cannot be read (locked, access denied, a directory,
+// a short read, 2 GiB or larger, or holding a NUL byte) is never replaced:
+// reads give their defaults, writes stay in memory, CfgFlush fails.
 #pragma once
 
 // Empties the cache without freeing (once, before the first use).
 void CfgReset();
 
-// Frees the cached lines; the cached path stays.
+// Frees the cached lines and the writes applied to them; the cached path
+// stays, and a later flush of new writes replays them onto the file as it
+// then is on disk.
 void CfgFreeLines();
 
-// The integer value of key in section, or defaultValue when the key is
-// missing or its value empty.
+// The integer value of key in section (its first occurrence), or
+// defaultValue when the key is missing or its value empty.
 int CfgReadInt(const char* section, const char* key, int defaultValue, const char* path);
 
-// Sets key in section of the cached file to value, adding the section at the
-// end and the key directly below its header when missing. Always 1.
+// Sets key in section of the cached file to value: the first line of that
+// key in the section's first occurrence becomes key=value (in the caller's
+// letter case); a missing section is added at the end, a missing key directly
+// below the header. Always 1.
 int CfgWriteString(const char* section, const char* key, const char* value, const char* path);
 
-// Writes the cached lines back, replacing the file in one step, and empties
-// the cache. True when the file is safely on disk or nothing needed writing;
-// false when the write failed or the file could not be read at load (then
-// the file is never replaced).
+// Writes the cached lines back with CR LF after every line, replacing the
+// file in one step, and empties the cache. When the file changed on disk
+// since it was loaded (judged by its bytes), the stale copy is never written:
+// with no writes applied nothing is written; otherwise the writes are
+// replayed, in order, onto the file as it now is, and that is saved. A file
+// that was empty or missing and never written to is left as it is. True when
+// the file is safely on disk or nothing needed writing; false when the file
+// could not be read at load or now, memory ran out, or the save failed (then
+// the file on disk is untouched).
 bool CfgFlush();
 
 // True when the cached file exists but could not be read.

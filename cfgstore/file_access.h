@@ -1,0 +1,71 @@
+// Whole-file access for the configuration store.
+//
+// Paths are UTF-8. The Windows build converts them to UTF-16 and calls the W
+// functions; the POSIX build uses stat/open/read/write. Both behave the same.
+// Blocks handed out here and by the line list come from one heap and are
+// released with FreeBlock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// 1 when an entry of that name exists (a directory counts), else 0. A name
+// holding a wildcard ('*' or '?') never exists.
+int FileExists(const char* path);
+
+// The size in bytes of the entry (0 for a directory), or -1 when there is
+// none.
+int64_t GetFileSizeByName(const char* path);
+
+// A new block holding the file's bytes, followed by one NUL that is not part
+// of the size, or null when the file is missing, is not a regular file,
+// cannot be opened for reading with read sharing (another program holding
+// it without that sharing included), reads short,
+// is 2 GiB or larger, or memory runs out. A 0-byte file gives a block with
+// size 0. sizeOut may be null. Never creates a file.
+char* ReadWholeFile(const char* path, size_t* sizeOut);
+
+// Opens the file for writing without sharing; createMode 1 creates or
+// truncates it, any other value opens it, creating it when absent. seekMode
+// 0, 1, 2 moves the file position by offset from the start, the current
+// position or the end; other values leave it. Then writes size bytes from
+// data. Returns the number of bytes written, or 0 when the file cannot be
+// opened. Not atomic: the store saves with SaveFileAtomic.
+size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t offset,
+                     size_t size, int createMode);
+
+// Replaces (or creates) the file with exactly size bytes of data in one step:
+// the bytes go to a new temporary file in the same folder, are flushed to
+// the disk, and the temporary file then takes the file's place. A sharing
+// violation (or access denial, as Windows reports a target held open) while
+// replacing is retried for about a second. A read-only target or a
+// directory of that name is refused. The target's hidden and system
+// attributes (POSIX: its permission bits) are kept. True when the new bytes
+// are in place; on false the old file is untouched and no temporary file is
+// left.
+bool SaveFileAtomic(const char* path, const void* data, size_t size);
+
+// Fills buffer with up to capacity bytes of the new content; 0 ends it.
+using ChunkSource = size_t (*)(void* context, char* buffer, size_t capacity);
+
+// SaveFileAtomic with the content produced piece by piece, so it never has
+// to be held in memory whole.
+bool SaveFileAtomicFrom(const char* path, ChunkSource source, void* context);
+
+// Receives the file's bytes in order; returns false to stop reading.
+using ChunkSink = bool (*)(void* context, const char* data, size_t size);
+
+// Streams the file through sink in chunks of a fixed size, so any file is
+// read in constant memory. A sharing violation at open is retried for about
+// a second. Returns 1 when the file was read to its end or sink stopped it,
+// -1 when it does not exist, 0 when it exists but cannot be read.
+int ReadFileChunks(const char* path, ChunkSink sink, void* context);
+
+// Frees a block from ReadWholeFile, CfgJoinLines or the line list; null is
+// ignored.
+void FreeBlock(void* block);
+
+// Test seam: once `bytes` more bytes have been written by WriteFileData or a
+// save, the write in progress fails as on a full disk, and the seam disarms
+// itself. A negative value disarms it.
+void SetWriteFaultForTest(int64_t bytes);

@@ -1,0 +1,217 @@
+#include "cfgstore/file_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+constexpr size_t kChunkSize = 64 * 1024;
+constexpr int64_t kMaxFileSize = INT64_C(0x7FFFFFFF);
+
+int64_t writeFaultBudget = -1;
+
+// Windows file names cannot hold these, so neither build accepts them.
+bool HasWildcard(const char* path) { return std::strpbrk(path, "*?") != nullptr; }
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  size_t allowed = size;
+  bool fault = false;
+  if (writeFaultBudget >= 0) {
+    if (static_cast<uint64_t>(writeFaultBudget) < size) {
+      allowed = static_cast<size_t>(writeFaultBudget);
+      fault = true;
+      writeFaultBudget = -1;
+    } else {
+      writeFaultBudget -= static_cast<int64_t>(size);
+    }
+  }
+  while (allowed > 0) {
+    ssize_t n = write(fd, data, allowed);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    allowed -= static_cast<size_t>(n);
+  }
+  if (fault) {
+    errno = ENOSPC;
+    return false;
+  }
+  return true;
+}
+
+int OpenForReading(const char* path) {
+  int fd;
+  do {
+    fd = open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A unique name beside the target, so the final rename stays on one volume.
+std::string TempNameFor(const char* path, unsigned attempt) {
+  static unsigned counter = 0;
+  unsigned long mix = static_cast<unsigned long>(getpid()) * 2654435761u ^
+                      static_cast<unsigned long>(std::time(nullptr)) ^ (++counter << 16) ^ attempt;
+  static const char hex[] = "0123456789abcdef";
+  std::string name(path);
+  name += '.';
+  for (int i = 0; i < 8; ++i) name += hex[(mix >> (i * 4)) & 15];
+  name += ".tmp";
+  return name;
+}
+
+void SyncFolderOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  std::string folder = slash ? std::string(path, slash == path ? 1 : slash - path) : ".";
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+int FileExists(const char* path) {
+  struct stat st;
+  return !HasWildcard(path) && stat(path, &st) == 0 ? 1 : 0;
+}
+
+int64_t GetFileSizeByName(const char* path) {
+  struct stat st;
+  if (HasWildcard(path) || stat(path, &st) != 0) return -1;
+  return S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+}
+
+char* ReadWholeFile(const char* path, size_t* sizeOut) {
+  if (HasWildcard(path)) return nullptr;
+  int fd = OpenForReading(path);
+  if (fd < 0) return nullptr;
+  char* block = nullptr;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < kMaxFileSize) {
+    size_t size = static_cast<size_t>(st.st_size);
+    block = static_cast<char*>(std::malloc(size + 1));
+    size_t done = 0;
+    while (block && done < size) {
+      ssize_t n = read(fd, block + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        std::free(block);
+        block = nullptr;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (block) {
+      block[size] = '\0';
+      if (sizeOut) *sizeOut = size;
+    }
+  }
+  close(fd);
+  return block;
+}
+
+size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t offset,
+                     size_t size, int createMode) {
+  if (HasWildcard(path)) return 0;
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (createMode == 1 ? O_TRUNC : 0);
+  int fd = open(path, flags, 0666);
+  if (fd < 0) return 0;
+  static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (seekMode >= 0 && seekMode <= 2) lseek(fd, static_cast<off_t>(offset), whence[seekMode]);
+  off_t start = lseek(fd, 0, SEEK_CUR);
+  WriteAll(fd, static_cast<const char*>(data), size);
+  off_t end = lseek(fd, 0, SEEK_CUR);
+  close(fd);
+  return start >= 0 && end > start ? static_cast<size_t>(end - start) : 0;
+}
+
+namespace {
+
+struct Body {
+  const char* data;  // the whole content, or null to take it from source
+  size_t size;
+  ChunkSource source;
+  void* context;
+};
+
+bool WriteBody(int fd, const Body& body) {
+  if (body.data) return WriteAll(fd, body.data, body.size);
+  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
+  bool ok = buffer != nullptr;
+  for (size_t n; ok && (n = body.source(body.context, buffer, kChunkSize)) > 0;) ok = WriteAll(fd, buffer, n);
+  std::free(buffer);
+  return ok;
+}
+
+bool Save(const char* path, const Body& body) {
+  if (HasWildcard(path)) return false;
+  struct stat st;
+  bool exists = stat(path, &st) == 0;
+  if (exists && (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+    return false;
+  }
+  if (!exists && errno != ENOENT) return false;
+
+  std::string temp;
+  int fd = -1;
+  for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = TempNameFor(path, attempt);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+
+  bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) &&
+            WriteBody(fd, body) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), path) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  SyncFolderOf(path);
+  return true;
+}
+
+}  // namespace
+
+bool SaveFileAtomic(const char* path, const void* data, size_t size) {
+  return Save(path, {static_cast<const char*>(data) ? static_cast<const char*>(data) : "", size,
+                     nullptr, nullptr});
+}
+
+bool SaveFileAtomicFrom(const char* path, ChunkSource source, void* context) {
+  return Save(path, {nullptr, 0, source, context});
+}
+
+int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
+  if (HasWildcard(path)) return -1;
+  int fd = OpenForReading(path);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? -1 : 0;
+  struct stat st;
+  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
+  int result = buffer && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+  while (result == 1) {
+    ssize_t n = read(fd, buffer, kChunkSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = 0;
+    if (n <= 0 || !sink(context, buffer, static_cast<size_t>(n))) break;
+  }
+  std::free(buffer);
+  close(fd);
+  return result;
+}
+
+void FreeBlock(void* block) { std::free(block); }
+
+void SetWriteFaultForTest(int64_t bytes) { writeFaultBudget = bytes < 0 ? -1 : bytes; }

@@ -1,0 +1,301 @@
+#include "cfgstore/file_access.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "cfgstore/test_files.h"
+
+namespace {
+
+class FileAccessTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string file = dir.Path("plix.cfg");
+};
+
+TEST_F(FileAccessTest, ExistenceAndSizeOfFilesFoldersAndMissingNames) {
+  WriteBytes(file, "12345");
+  fs::create_directory(fs::u8path(dir.Path("folder")));
+  struct Row {
+    std::string path;
+    int exists;
+    int64_t size;
+  } rows[] = {
+      {file, 1, 5},
+      {dir.Path("folder"), 1, 0},
+      {dir.Path("missing.cfg"), 0, -1},
+      {dir.Path("plix*.cfg"), 0, -1},
+      {dir.Path("plix.cf?"), 0, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(FileExists(row.path.c_str()), row.exists);
+    EXPECT_EQ(GetFileSizeByName(row.path.c_str()), row.size);
+  }
+}
+
+TEST_F(FileAccessTest, ReadWholeFileGivesTheBytesAndATrailingNul) {
+  std::string bytes("A\r\nB\n\x82\xa0\r", 9);
+  WriteBytes(file, bytes);
+  size_t size = 12345;
+  char* block = ReadWholeFile(file.c_str(), &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(size, bytes.size());
+  EXPECT_EQ(std::string(block, size), bytes);
+  EXPECT_EQ(block[size], '\0');
+  FreeBlock(block);
+
+  block = ReadWholeFile(file.c_str(), nullptr);
+  EXPECT_NE(block, nullptr);
+  FreeBlock(block);
+}
+
+TEST_F(FileAccessTest, ReadWholeFileOfAnEmptyFileGivesAnEmptyBlock) {
+  WriteBytes(file, "");
+  size_t size = 99;
+  char* block = ReadWholeFile(file.c_str(), &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(block[0], '\0');
+  FreeBlock(block);
+}
+
+TEST_F(FileAccessTest, ReadWholeFileRefusesWhatIsNotAReadableFile) {
+  fs::create_directory(fs::u8path(dir.Path("folder")));
+  for (const std::string& path : {dir.Path("missing.cfg"), dir.Path("folder")}) {
+    SCOPED_TRACE(path);
+    size_t size = 77;
+    EXPECT_EQ(ReadWholeFile(path.c_str(), &size), nullptr);
+    EXPECT_EQ(size, 77u);
+  }
+  EXPECT_FALSE(fs::exists(fs::u8path(dir.Path("missing.cfg"))));
+}
+
+TEST_F(FileAccessTest, WriteFileDataModes) {
+  struct Row {
+    const char* name;
+    const char* before;  // null: no file
+    int seekMode;
+    int64_t offset;
+    int createMode;
+    const char* after;
+  } rows[] = {
+      {"create truncates a longer file", "0123456789", 0, 0, 1, "abc"},
+      {"append at the end", "0123", 2, 0, 0, "0123abc"},
+      {"overwrite from the start", "0123456", 0, 2, 0, "01abc56"},
+      {"move from the current position", "0123456", 1, 1, 0, "0abc456"},
+      {"move back from the end", "0123456", 2, -2, 0, "01234abc"},
+      {"an unknown seek mode stays at the start", "0123456", 7, 3, 0, "abc3456"},
+      {"open creates a missing file", nullptr, 0, 0, 0, "abc"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(fs::u8path(file));
+    if (row.before) WriteBytes(file, row.before);
+    EXPECT_EQ(WriteFileData(file.c_str(), "abc", row.seekMode, row.offset, 3, row.createMode), 3u);
+    EXPECT_EQ(ReadBytes(file), row.after);
+  }
+}
+
+TEST_F(FileAccessTest, WriteFileDataIntoAFolderWritesNothing) {
+  fs::create_directory(fs::u8path(dir.Path("folder")));
+  EXPECT_EQ(WriteFileData(dir.Path("folder").c_str(), "abc", 0, 0, 3, 1), 0u);
+}
+
+class SaveTest : public FileAccessTest {
+ protected:
+  void ExpectUntouched(const std::string& bytes) {
+    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+  }
+};
+
+TEST_F(SaveTest, ReplacesAndCreatesFilesWithExactlyTheNewBytes) {
+  std::string bytes("[S]\r\nK=\x83\x5c\r\n", 11);
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), bytes.data(), bytes.size()));
+  ExpectUntouched(bytes);
+  WriteBytes(file, std::string(100000, 'x'));
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "ab", 2));
+  ExpectUntouched("ab");
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "", 0));
+  ExpectUntouched("");
+}
+
+TEST_F(SaveTest, AWriteFailingMidwayLeavesTheOriginal) {
+  std::string original(300000, 'o');
+  std::string replacement(300000, 'n');
+  for (int64_t failAfter : {0, 1, 150000}) {
+    SCOPED_TRACE(failAfter);
+    WriteBytes(file, original);
+    SetWriteFaultForTest(failAfter);
+    EXPECT_FALSE(SaveFileAtomic(file.c_str(), replacement.data(), replacement.size()));
+    ExpectUntouched(original);
+  }
+  // The seam disarms itself once it has fired.
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "ok", 2));
+  ExpectUntouched("ok");
+}
+
+// Hands out its text in pieces of a few bytes.
+struct Pieces {
+  std::string text;
+  size_t at = 0;
+  size_t piece = 3;
+};
+
+size_t NextPiece(void* context, char* buffer, size_t capacity) {
+  Pieces& p = *static_cast<Pieces*>(context);
+  size_t n = std::min({p.piece, capacity, p.text.size() - p.at});
+  std::memcpy(buffer, p.text.data() + p.at, n);
+  p.at += n;
+  return n;
+}
+
+TEST_F(SaveTest, SavesContentMadePieceByPiece) {
+  WriteBytes(file, "old");
+  Pieces pieces;
+  pieces.text = std::string(100000, 'p') + "end";
+  EXPECT_TRUE(SaveFileAtomicFrom(file.c_str(), NextPiece, &pieces));
+  ExpectUntouched(pieces.text);
+
+  Pieces failing;
+  failing.text = "new content";
+  SetWriteFaultForTest(4);
+  EXPECT_FALSE(SaveFileAtomicFrom(file.c_str(), NextPiece, &failing));
+  ExpectUntouched(pieces.text);
+}
+
+TEST_F(SaveTest, WriteFileDataStopsAtTheWriteFault) {
+  SetWriteFaultForTest(2);
+  EXPECT_EQ(WriteFileData(file.c_str(), "abcdef", 0, 0, 6, 1), 2u);
+  EXPECT_EQ(ReadBytes(file), "ab");
+}
+
+TEST_F(SaveTest, RefusesAReadOnlyFile) {
+  WriteBytes(file, "keep");
+  MakeReadOnly(file);
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  ExpectUntouched("keep");
+}
+
+TEST_F(SaveTest, RefusesAFolderOfThatName) {
+  fs::create_directory(fs::u8path(file));
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_TRUE(fs::is_directory(fs::u8path(file)));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
+TEST_F(SaveTest, FailsCleanlyWhenTheFolderIsMissing) {
+  std::string path = dir.Path("no-such-folder/plix.cfg");
+  EXPECT_FALSE(SaveFileAtomic(path.c_str(), "new", 3));
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+#ifdef _WIN32
+TEST_F(SaveTest, KeepsHiddenAndSystemAttributes) {
+  WriteBytes(file, "old");
+  std::wstring wide = fs::u8path(file).wstring();
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), kept));
+  if ((GetFileAttributesW(wide.c_str()) & kept) != kept) GTEST_SKIP() << "attributes not stored here";
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(GetFileAttributesW(wide.c_str()) & kept, kept);
+  ExpectUntouched("new");
+}
+
+TEST_F(SaveTest, MakeReadOnlySetsTheReadOnlyAttribute) {
+  WriteBytes(file, "x");
+  MakeReadOnly(file);
+  EXPECT_TRUE(GetFileAttributesW(fs::u8path(file).c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(SaveTest, AFileHeldWithoutSharingIsNotReplaced) {
+  WriteBytes(file, "held");
+  HANDLE held = HoldWithoutSharing(file);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  CloseHandle(held);
+  ExpectUntouched("held");
+}
+
+TEST_F(SaveTest, AFileHeldForAMomentIsReplacedOnceFreed) {
+  WriteBytes(file, "held");
+  HANDLE held = HoldWithoutSharing(file);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread release([held] {
+    Sleep(300);
+    CloseHandle(held);
+  });
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  release.join();
+  ExpectUntouched("new");
+}
+
+TEST_F(FileAccessTest, ReadingAFileHeldWithoutSharingFails) {
+  WriteBytes(file, "held");
+  HANDLE held = HoldWithoutSharing(file);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(FileExists(file.c_str()), 1);
+  EXPECT_EQ(GetFileSizeByName(file.c_str()), 4);
+  EXPECT_EQ(ReadWholeFile(file.c_str(), nullptr), nullptr);
+  EXPECT_EQ(ReadFileChunks(file.c_str(), [](void*, const char*, size_t) { return true; }, nullptr), 0);
+  CloseHandle(held);
+}
+#else
+TEST_F(SaveTest, KeepsThePermissionBits) {
+  WriteBytes(file, "old");
+  fs::permissions(fs::u8path(file), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(fs::status(fs::u8path(file)).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ExpectUntouched("new");
+}
+#endif
+
+struct Collected {
+  std::string bytes;
+  int chunks = 0;
+  int stopAfter = -1;
+};
+
+bool Collect(void* context, const char* data, size_t size) {
+  Collected& c = *static_cast<Collected*>(context);
+  c.bytes.append(data, size);
+  return ++c.chunks != c.stopAfter;
+}
+
+TEST_F(FileAccessTest, ReadFileChunksStreamsTheWholeFileInOrder) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7 % 251 + 1);
+  WriteBytes(file, bytes);
+  Collected all;
+  EXPECT_EQ(ReadFileChunks(file.c_str(), Collect, &all), 1);
+  EXPECT_EQ(all.bytes, bytes);
+  EXPECT_GT(all.chunks, 1);
+
+  Collected first;
+  first.stopAfter = 1;
+  EXPECT_EQ(ReadFileChunks(file.c_str(), Collect, &first), 1);
+  EXPECT_EQ(first.chunks, 1);
+  EXPECT_EQ(first.bytes, bytes.substr(0, first.bytes.size()));
+
+  WriteBytes(file, "");
+  Collected none;
+  EXPECT_EQ(ReadFileChunks(file.c_str(), Collect, &none), 1);
+  EXPECT_EQ(none.chunks, 0);
+}
+
+TEST_F(FileAccessTest, ReadFileChunksTellsMissingFromUnreadable) {
+  fs::create_directory(fs::u8path(dir.Path("folder")));
+  Collected c;
+  EXPECT_EQ(ReadFileChunks(dir.Path("missing").c_str(), Collect, &c), -1);
+  EXPECT_EQ(ReadFileChunks(dir.Path("missing/below").c_str(), Collect, &c), -1);
+  EXPECT_EQ(ReadFileChunks(dir.Path("folder").c_str(), Collect, &c), 0);
+  EXPECT_EQ(c.chunks, 0);
+}
+
+}  // namespace

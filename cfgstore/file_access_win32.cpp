@@ -1,0 +1,260 @@
+#include "cfgstore/file_access.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr DWORD kChunkSize = 64 * 1024;
+// ReadFile and WriteFile move at most a DWORD of bytes per call.
+constexpr DWORD kMaxTransfer = 1u << 30;
+constexpr int64_t kMaxFileSize = INT64_C(0x7FFFFFFF);
+// A scanner or backup tool holding the file lets go within about a second.
+constexpr int kRetries = 20;
+constexpr DWORD kRetryDelayMs = 50;
+
+int64_t writeFaultBudget = -1;
+
+// Windows file names cannot hold these; FindFirstFileW would match patterns.
+bool HasWildcard(const char* path) { return std::strpbrk(path, "*?") != nullptr; }
+
+// UTF-8 to UTF-16 at the boundary, so any folder name works whatever the
+// ANSI code page. Invalid UTF-8 names no file.
+bool Widen(const char* path, std::wstring& out) {
+  if (HasWildcard(path)) return false;
+  int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (units <= 0) return false;
+  out.resize(static_cast<size_t>(units));
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &out[0], units) != units) {
+    return false;
+  }
+  out.resize(static_cast<size_t>(units - 1));
+  return true;
+}
+
+bool FindEntry(const char* path, WIN32_FIND_DATAW* data) {
+  std::wstring wide;
+  if (!Widen(path, wide)) return false;
+  HANDLE find = FindFirstFileW(wide.c_str(), data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return true;
+}
+
+bool WriteAll(HANDLE file, const char* data, size_t size) {
+  size_t allowed = size;
+  bool fault = false;
+  if (writeFaultBudget >= 0) {
+    if (static_cast<uint64_t>(writeFaultBudget) < size) {
+      allowed = static_cast<size_t>(writeFaultBudget);
+      fault = true;
+      writeFaultBudget = -1;
+    } else {
+      writeFaultBudget -= static_cast<int64_t>(size);
+    }
+  }
+  while (allowed > 0) {
+    DWORD chunk = allowed > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(allowed);
+    DWORD written = 0;
+    if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+    data += written;
+    allowed -= written;
+  }
+  if (fault) {
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+  }
+  return true;
+}
+
+HANDLE OpenForReading(const std::wstring& wide) {
+  return CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+// Only real disk files: names such as CON or a pipe open as devices.
+bool IsDiskFile(HANDLE file) { return GetFileType(file) == FILE_TYPE_DISK; }
+
+// A unique name beside the target, so the final move stays on one volume.
+std::wstring TempNameFor(const std::wstring& target, unsigned attempt) {
+  static unsigned counter = 0;
+  unsigned mix = GetCurrentProcessId() * 2654435761u ^ GetTickCount() ^ (++counter << 16) ^ attempt;
+  static const wchar_t hex[] = L"0123456789abcdef";
+  std::wstring name(target);
+  name += L'.';
+  for (int i = 0; i < 8; ++i) name += hex[(mix >> (i * 4)) & 15];
+  name += L".tmp";
+  return name;
+}
+
+bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(temp.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    DWORD error = GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+        attempt >= kRetries) {
+      return false;
+    }
+    Sleep(kRetryDelayMs);
+  }
+}
+
+}  // namespace
+
+int FileExists(const char* path) {
+  WIN32_FIND_DATAW data;
+  return FindEntry(path, &data) ? 1 : 0;
+}
+
+int64_t GetFileSizeByName(const char* path) {
+  WIN32_FIND_DATAW data;
+  if (!FindEntry(path, &data)) return -1;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+  return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
+                              data.nFileSizeLow);
+}
+
+char* ReadWholeFile(const char* path, size_t* sizeOut) {
+  std::wstring wide;
+  if (!Widen(path, wide)) return nullptr;
+  HANDLE file = OpenForReading(wide);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  char* block = nullptr;
+  LARGE_INTEGER length;
+  if (IsDiskFile(file) && GetFileSizeEx(file, &length) && length.QuadPart < kMaxFileSize) {
+    size_t size = static_cast<size_t>(length.QuadPart);
+    block = static_cast<char*>(std::malloc(size + 1));
+    size_t done = 0;
+    while (block && done < size) {
+      DWORD want = size - done > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(size - done);
+      DWORD got = 0;
+      if (!ReadFile(file, block + done, want, &got, nullptr) || got == 0) {
+        std::free(block);
+        block = nullptr;
+        break;
+      }
+      done += got;
+    }
+    if (block) {
+      block[size] = '\0';
+      if (sizeOut) *sizeOut = size;
+    }
+  }
+  CloseHandle(file);
+  return block;
+}
+
+size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t offset,
+                     size_t size, int createMode) {
+  std::wstring wide;
+  if (!Widen(path, wide)) return 0;
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr,
+                            createMode == 1 ? CREATE_ALWAYS : OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  static const DWORD method[] = {FILE_BEGIN, FILE_CURRENT, FILE_END};
+  LARGE_INTEGER move;
+  move.QuadPart = offset;
+  if (seekMode >= 0 && seekMode <= 2) SetFilePointerEx(file, move, nullptr, method[seekMode]);
+  LARGE_INTEGER zero, start, end;
+  zero.QuadPart = 0;
+  bool known = SetFilePointerEx(file, zero, &start, FILE_CURRENT) != 0;
+  WriteAll(file, static_cast<const char*>(data), size);
+  known = known && SetFilePointerEx(file, zero, &end, FILE_CURRENT) != 0;
+  CloseHandle(file);
+  return known && end.QuadPart > start.QuadPart ? static_cast<size_t>(end.QuadPart - start.QuadPart)
+                                                : 0;
+}
+
+namespace {
+
+struct Body {
+  const char* data;  // the whole content, or null to take it from source
+  size_t size;
+  ChunkSource source;
+  void* context;
+};
+
+bool WriteBody(HANDLE file, const Body& body) {
+  if (body.data) return WriteAll(file, body.data, body.size);
+  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
+  bool ok = buffer != nullptr;
+  for (size_t n; ok && (n = body.source(body.context, buffer, kChunkSize)) > 0;) ok = WriteAll(file, buffer, n);
+  std::free(buffer);
+  return ok;
+}
+
+bool Save(const char* path, const Body& body) {
+  std::wstring target;
+  if (!Widen(path, target)) return false;
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  DWORD keep = 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    // MoveFileExW (on Wine at least) replaces a read-only file: refuse here.
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
+    keep = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  }
+
+  std::wstring temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+    temp = TempNameFor(target, attempt);
+    file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       keep ? keep : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE) return false;
+
+  bool ok = WriteBody(file, body) && FlushFileBuffers(file);
+  ok = CloseHandle(file) && ok;
+  ok = ok && MoveIntoPlace(temp, target);
+  if (!ok) DeleteFileW(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool SaveFileAtomic(const char* path, const void* data, size_t size) {
+  return Save(path, {static_cast<const char*>(data) ? static_cast<const char*>(data) : "", size,
+                     nullptr, nullptr});
+}
+
+bool SaveFileAtomicFrom(const char* path, ChunkSource source, void* context) {
+  return Save(path, {nullptr, 0, source, context});
+}
+
+int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
+  std::wstring wide;
+  if (!Widen(path, wide)) return -1;
+  HANDLE file = OpenForReading(wide);
+  for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return -1;
+    if (error != ERROR_SHARING_VIOLATION || attempt >= kRetries) return 0;
+    Sleep(kRetryDelayMs);
+    file = OpenForReading(wide);
+  }
+  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
+  int result = buffer && IsDiskFile(file) ? 1 : 0;
+  while (result == 1) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, kChunkSize, &got, nullptr)) result = 0;
+    if (result == 0 || got == 0 || !sink(context, buffer, got)) break;
+  }
+  std::free(buffer);
+  CloseHandle(file);
+  return result;
+}
+
+void FreeBlock(void* block) { std::free(block); }
+
+void SetWriteFaultForTest(int64_t bytes) { writeFaultBudget = bytes < 0 ? -1 : bytes; }
