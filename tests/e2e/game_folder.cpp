@@ -1,0 +1,111 @@
+#include "tests/e2e/game_folder.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "tests/e2e/tool_process.h"
+
+namespace {
+
+std::wstring UniqueRoot() {
+  static unsigned counter = 0;
+  wchar_t temp[MAX_PATH + 1] = {};
+  DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+  std::wstring base = (n > 0 && n <= MAX_PATH) ? std::wstring(temp, n) : L"C:\\";
+  if (base.back() != L'\\') base += L'\\';
+  return base + L"plix-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+         std::to_wstring(++counter);
+}
+
+}  // namespace
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = bytes.empty() || (::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                                &written, nullptr) &&
+                                    written == bytes.size());
+  ::CloseHandle(file);
+  return ok;
+}
+
+std::string ReadBytes(const std::wstring& path, bool* missing) {
+  if (missing) *missing = false;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (missing) *missing = true;
+    return "<missing>";
+  }
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+void RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        ::SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(child.c_str());
+      }
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+  }
+  ::RemoveDirectoryW(path.c_str());
+}
+
+GameFolder::GameFolder(const std::wstring& leaf) : root(UniqueRoot()), path(root) {
+  ok = ::CreateDirectoryW(root.c_str(), nullptr) != 0;
+  if (ok && !leaf.empty()) {
+    path = root + L"\\" + leaf;
+    ok = ::CreateDirectoryW(path.c_str(), nullptr) != 0;
+  }
+}
+
+GameFolder::~GameFolder() { RemoveTree(root); }
+
+bool GameFolder::Write(const std::wstring& name, const std::string& bytes) const {
+  return WriteBytes(FilePath(name), bytes);
+}
+
+bool GameFolder::Exists(const std::wstring& name) const {
+  return ::GetFileAttributesW(FilePath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string GameFolder::Read(const std::wstring& name, bool* missing) const {
+  return ReadBytes(FilePath(name), missing);
+}
+
+std::vector<std::wstring> GameFolder::Names() const {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::wstring GameFolder::CopyTool() const {
+  const std::wstring target = FilePath(L"plixcfg.exe");
+  if (!::CopyFileW(ToolExePath().c_str(), target.c_str(), FALSE)) return L"";
+  return target;
+}

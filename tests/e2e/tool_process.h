@@ -1,0 +1,69 @@
+// One run of plixcfg.exe started by a test, and the windows it shows.
+//
+// Every wait is bounded. The destructor ends a process that is still running
+// (TerminateProcess by its handle), so a failing case never leaves a copy of
+// the tool holding its mutex for the next one.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Bounds of the waits: a missing window or a process that does not end fails
+// its case within these.
+constexpr DWORD kWindowTimeoutMs = 8000;
+constexpr DWORD kExitTimeoutMs = 8000;
+
+// The plixcfg.exe under test: PLIX_E2E_TOOL from the environment when set,
+// else the path the build compiled in.
+std::wstring ToolExePath();
+// Where the suite leaves its artifacts: PLIX_E2E_ARTIFACT_DIR when set, else
+// the build tree.
+std::wstring ArtifactDir();
+// The hook DLL that reads the dialog's icons from inside the tool.
+std::wstring IconProbePath();
+
+// Visible top-level windows of process pid; with cls, only those of that
+// window class.
+std::vector<HWND> TopLevelWindows(DWORD pid, const wchar_t* cls = nullptr);
+
+class ToolProcess {
+ public:
+  ToolProcess() = default;
+  ~ToolProcess();
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  // Starts exe with currentDir as its current directory. False (with the
+  // reason in Error()) when CreateProcessW fails.
+  bool Start(const std::wstring& exe, const std::wstring& currentDir);
+
+  // The tool's dialog (a visible #32770 window of this process, so its
+  // initialisation is done), or null after timeoutMs.
+  HWND WaitDialog(DWORD timeoutMs = kWindowTimeoutMs);
+  // A visible #32770 window of this process other than except (a message
+  // box), or null after timeoutMs.
+  HWND WaitOtherDialog(HWND except, DWORD timeoutMs = kWindowTimeoutMs);
+  // True when the process ended within timeoutMs.
+  bool WaitExit(DWORD timeoutMs = kExitTimeoutMs);
+  // Waits for the end of a process that must show no window: true when it
+  // ended within timeoutMs; sawWindow tells whether any visible top-level
+  // window of it was seen meanwhile.
+  bool WaitExitWatchingWindows(DWORD timeoutMs, bool* sawWindow);
+
+  bool Running() const;
+  // Ends the process the hard way and waits for it.
+  void Kill();
+
+  DWORD Pid() const { return pid; }
+  DWORD MainThreadId() const { return tid; }
+  const std::wstring& Error() const { return error; }
+
+ private:
+  HANDLE process = nullptr;
+  HANDLE thread = nullptr;
+  DWORD pid = 0;
+  DWORD tid = 0;
+  std::wstring error;
+};
