@@ -332,14 +332,14 @@ bool CompareChunk(void* context, const char* data, size_t size) {
   return c.same;
 }
 
-enum class DiskState { kUnchanged, kChanged, kUnreadable };
+enum class DiskState { kUnchanged, kChanged, kGone, kUnreadable };
 
 // Judged by the bytes, not the time stamp: FAT keeps only two seconds.
 DiskState CheckDisk() {
   Comparison c = {cache.original, cache.originalLength, 0, cache.identity == Identity::kBytes};
   int read = ReadFileChunks(cache.path, CompareChunk, &c);
   if (read == 0) return DiskState::kUnreadable;
-  if (read < 0) return cache.identity == Identity::kMissing ? DiskState::kUnchanged : DiskState::kChanged;
+  if (read < 0) return cache.identity == Identity::kMissing ? DiskState::kUnchanged : DiskState::kGone;
   return c.same && c.offset == c.length ? DiskState::kUnchanged : DiskState::kChanged;
 }
 
@@ -362,6 +362,10 @@ bool FlushCache() {
   DiskState state = CheckDisk();
   if (state == DiskState::kUnreadable) return false;
   if (state == DiskState::kUnchanged) return Save();
+  // A file deleted while it was open is not made anew: the tool never
+  // creates plix.cfg, and a file of only the applied keys would lose the
+  // rest. With writes applied that is a failed save.
+  if (state == DiskState::kGone) return !cache.writes;
   if (!cache.writes) return true;
   DropLines();
   LoadFile();

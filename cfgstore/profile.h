@@ -36,7 +36,8 @@ int CfgWriteString(const char* section, const char* key, const char* value, cons
 // since it was loaded (judged by its bytes), the stale copy is never written:
 // with no writes applied nothing is written; otherwise the writes are
 // replayed, in order, onto the file as it now is, and that is saved. A file
-// that was empty or missing and never written to is left as it is. True when
+// deleted since its load is not made anew (false when writes were applied).
+// A file that was empty or missing and never written to is left as it is. True when
 // the file is safely on disk or nothing needed writing; false when the file
 // could not be read at load or now, memory ran out, or the save failed (then
 // the file on disk is untouched).

@@ -293,8 +293,6 @@ TEST_F(ProfileTest, NoLostUpdate) {
       {"CR LF turned into LF CR", "[S]\r\nA=1\r\n", {{"S", "B", "2"}}, "[S]\n\rA=1\r\n",
        "[S]\n\rA=1\r\nB=2\r\n"},
       {"deleted, nothing applied: stays deleted", "[S]\r\nA=1\r\n", {}, nullptr, nullptr},
-      {"deleted: the writes make a new file", "[S]\r\nA=1\r\n", {{"S", "A", "2"}}, nullptr,
-       "[S]\r\nA=2\r\n"},
       {"created after a missing load: replayed onto it", nullptr, {{"S", "A", "2"}},
        "; made elsewhere\r\n[S]\r\nA=1", "; made elsewhere\r\n[S]\r\nA=2\r\n"},
       {"emptied: replayed onto nothing", "[S]\r\nA=1\r\n", {{"S", "B", "2"}}, "",
@@ -315,6 +313,14 @@ TEST_F(ProfileTest, NoLostUpdate) {
       EXPECT_TRUE(dir.Entries().empty());
     }
   }
+}
+
+TEST_F(ProfileTest, AFileDeletedWhileOpenIsNotMadeAnew) {
+  WriteBytes(file, "[S]\r\nA=1\r\n");
+  CfgWriteString("S", "A", "2", path());
+  fs::remove(fs::u8path(file));
+  EXPECT_FALSE(CfgFlush());
+  EXPECT_TRUE(dir.Entries().empty());
 }
 
 TEST_F(ProfileTest, AChangeIsSeenByContentEvenWithTheOldTimeStamp) {
