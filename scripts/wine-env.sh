@@ -15,7 +15,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 # Code page 932 as the ANSI code page, as on a Japanese system.
 export LANG="${PLIX_WINE_LANG:-ja_JP.UTF-8}"
-export LC_ALL="$LANG"
+export LC_ALL="$LANG" 2>/dev/null
 
 PLIX_XVFB_PID=""
 
@@ -50,6 +50,14 @@ plix_wine_fonts() {
   "$WINELOADER" regedit /S "$(winepath_w "$reg")" >/dev/null 2>&1 || true
   "$WINESERVER" -w
   rm -f "$reg"
+}
+
+# Wine's system processes (services, explorer, ...) start with the first
+# program of a session and inherit its output; started from a program whose
+# output is a pipe (ctest), they would hold that pipe open for as long as the
+# server lives. Starting them here, on /dev/null, keeps them off it.
+plix_wine_warm() {
+  "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 winepath_w() { printf 'Z:%s' "$1" | tr '/' '\\'; }
