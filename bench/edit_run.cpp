@@ -1,0 +1,99 @@
+#include "bench/edit_run.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <vector>
+
+#include "app/catalogue.h"
+#include "app/resource.h"
+#include "cfgstore/profile.h"
+
+namespace {
+
+// Buttons as a freshly opened dialog has them: all unchecked.
+class FakeControls : public SettingControls {
+ public:
+  void CheckDlgButton(int id, unsigned state) override { checked_[id] = state; }
+  unsigned IsDlgButtonChecked(int id) const override {
+    auto it = checked_.find(id);
+    return it == checked_.end() ? 0 : it->second;
+  }
+  int GetCheckedRadioButton(int firstId, int lastId) const override {
+    for (int id = firstId; id <= lastId; ++id) {
+      if (IsDlgButtonChecked(id)) return id;
+    }
+    return 0;
+  }
+  // Moves a radio pair to its other button, as a click does.
+  void FlipPair(int first, int second) {
+    const bool onFirst = IsDlgButtonChecked(first) != 0;
+    checked_[first] = onFirst ? 0 : 1;
+    checked_[second] = onFirst ? 1 : 0;
+  }
+  void Toggle(int id) { checked_[id] = IsDlgButtonChecked(id) ? 0 : 1; }
+
+ private:
+  std::map<int, unsigned> checked_;
+};
+
+// One block of the file's size, filled by read(), as the store reads.
+bool ReadAll(const std::string& path, std::vector<char>& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  if (ok) bytes.resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  close(fd);
+  return ok;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool EditRun(const std::string& path) {
+  CfgReset();
+  FakeControls controls;
+  LoadedValues loaded{};
+  LoadSettings(controls, path.c_str(), loaded);
+  controls.FlipPair(IDC_WINDOWED, IDC_FULLSCREEN);
+  controls.FlipPair(IDC_QUALITY_STANDARD, IDC_QUALITY_HIGH);
+  controls.Toggle(IDC_DIRECTDRAW);
+  ApplyChanges(controls, path.c_str(), loaded);
+  return CfgFlush();
+}
+
+bool FloorRun(const std::string& path) {
+  std::vector<char> bytes;
+  if (!ReadAll(path, bytes)) return false;
+  const std::string temp = path + ".floor.tmp";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+  const std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+  const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return ok;
+}

@@ -1,0 +1,16 @@
+// The dialog's editing run without a window, and the floor it is measured
+// against.
+#pragma once
+
+#include <string>
+
+// Resets the store, loads the twelve values through the catalogue into
+// fresh controls, changes three settings (window mode, sound quality,
+// DirectDraw: each to the other choice, so every run writes), applies and
+// flushes. False when the flush fails.
+bool EditRun(const std::string& path);
+
+// Reads the file's bytes and saves them as the store saves: a temporary file
+// in the same folder, flushed to disk, renamed over the file, the folder
+// synced. False on any failure.
+bool FloorRun(const std::string& path);

@@ -1,0 +1,134 @@
+// Measures how long dialog programs take from CreateProcess until their
+// dialog is visible, the programs taken in turn, and prints the median of
+// each under its name:
+//
+//   startup_probe RUNS FOLDER NAME=PROGRAM.exe...
+//   -> NAME_ms=... (for each) runs=...
+//
+// Each program starts in FOLDER, which gets a realistic plix.cfg, and is
+// closed with WM_CLOSE once its dialog shows; the next start waits for it
+// to end (the tool refuses to run beside another copy).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "bench/cfg_fixture.h"
+
+namespace {
+
+struct Search {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM context) {
+  Search& search = *reinterpret_cast<Search*>(context);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  wchar_t cls[16] = {};
+  GetClassNameW(window, cls, 16);
+  if (pid == search.pid && IsWindowVisible(window) && std::wcscmp(cls, L"#32770") == 0) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+double Now(const LARGE_INTEGER& frequency) {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// Milliseconds until the dialog shows, or a negative value on failure.
+double StartOnce(const std::wstring& exe, const std::wstring& folder) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  std::wstring commandLine = L"\"" + exe + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  const double start = Now(frequency);
+  if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.c_str(), &startup, &process)) {
+    return -1;
+  }
+  Search search = {process.dwProcessId, nullptr};
+  double shown = -1;
+  while (Now(frequency) - start < 20000) {
+    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+    if (search.found) {
+      shown = Now(frequency) - start;
+      break;
+    }
+    if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) break;
+  }
+  if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 5000);
+    shown = -1;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return shown;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string Narrow(const wchar_t* w) {
+  std::string s;
+  for (; *w; ++w) s += static_cast<char>(*w);  // the folder path is ASCII here
+  return s;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: startup_probe RUNS FOLDER NAME=PROGRAM.exe...\n");
+    return 2;
+  }
+  const int runs = _wtoi(argv[1]);
+  const std::wstring folder = argv[2];
+  std::vector<std::string> names;
+  std::vector<std::wstring> programs;
+  for (int i = 3; i < argc; ++i) {
+    const wchar_t* eq = std::wcschr(argv[i], L'=');
+    if (!eq) {
+      std::fprintf(stderr, "expected NAME=PROGRAM.exe\n");
+      return 2;
+    }
+    names.push_back(Narrow(std::wstring(argv[i], static_cast<size_t>(eq - argv[i])).c_str()));
+    programs.push_back(eq + 1);
+  }
+  const std::string cfg = Narrow(argv[2]) + "\\plix.cfg";
+  std::vector<std::vector<double>> times(programs.size());
+  for (int run = -1; run < runs; ++run) {  // run -1 warms the caches up
+    for (size_t p = 0; p < programs.size(); ++p) {
+      if (!WriteWholeFile(cfg, RealisticCfg())) {
+        std::fprintf(stderr, "cannot write %s\n", cfg.c_str());
+        return 1;
+      }
+      const double ms = StartOnce(programs[p], folder);
+      if (ms < 0) {
+        std::fprintf(stderr, "%s did not show its dialog\n", names[p].c_str());
+        return 1;
+      }
+      if (run >= 0) times[p].push_back(ms);
+    }
+  }
+  for (size_t p = 0; p < programs.size(); ++p) {
+    std::printf("%s_ms=%.1f ", names[p].c_str(), Median(times[p]));
+  }
+  std::printf("runs=%d\n", runs);
+  return 0;
+}
