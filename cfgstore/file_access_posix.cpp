@@ -10,28 +10,15 @@
 #include <ctime>
 #include <string>
 
+#include "cfgstore/file_access_shared.h"
+
+using namespace file_access;
+
 namespace {
 
-constexpr size_t kChunkSize = 64 * 1024;
-constexpr int64_t kMaxFileSize = INT64_C(0x7FFFFFFF);
-
-int64_t writeFaultBudget = -1;
-
-// Windows file names cannot hold these, so neither build accepts them.
-bool HasWildcard(const char* path) { return std::strpbrk(path, "*?") != nullptr; }
-
 bool WriteAll(int fd, const char* data, size_t size) {
-  size_t allowed = size;
-  bool fault = false;
-  if (writeFaultBudget >= 0) {
-    if (static_cast<uint64_t>(writeFaultBudget) < size) {
-      allowed = static_cast<size_t>(writeFaultBudget);
-      fault = true;
-      writeFaultBudget = -1;
-    } else {
-      writeFaultBudget -= static_cast<int64_t>(size);
-    }
-  }
+  bool fault;
+  size_t allowed = WriteAllowance(size, &fault);
   while (allowed > 0) {
     ssize_t n = write(fd, data, allowed);
     if (n < 0) {
@@ -135,25 +122,7 @@ size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t o
   return start >= 0 && end > start ? static_cast<size_t>(end - start) : 0;
 }
 
-namespace {
-
-struct Body {
-  const char* data;  // the whole content, or null to take it from source
-  size_t size;
-  ChunkSource source;
-  void* context;
-};
-
-bool WriteBody(int fd, const Body& body) {
-  if (body.data) return WriteAll(fd, body.data, body.size);
-  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
-  bool ok = buffer != nullptr;
-  for (size_t n; ok && (n = body.source(body.context, buffer, kChunkSize)) > 0;) ok = WriteAll(fd, buffer, n);
-  std::free(buffer);
-  return ok;
-}
-
-bool Save(const char* path, const Body& body) {
+bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   if (HasWildcard(path)) return false;
   struct stat st;
   bool exists = stat(path, &st) == 0;
@@ -172,7 +141,8 @@ bool Save(const char* path, const Body& body) {
   if (fd < 0) return false;
 
   bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) &&
-            WriteBody(fd, body) && fsync(fd) == 0;
+            WriteBody(body, [fd](const char* data, size_t size) { return WriteAll(fd, data, size); }) &&
+            fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), path) == 0;
   if (!ok) {
@@ -181,17 +151,6 @@ bool Save(const char* path, const Body& body) {
   }
   SyncFolderOf(path);
   return true;
-}
-
-}  // namespace
-
-bool SaveFileAtomic(const char* path, const void* data, size_t size) {
-  return Save(path, {static_cast<const char*>(data) ? static_cast<const char*>(data) : "", size,
-                     nullptr, nullptr});
-}
-
-bool SaveFileAtomicFrom(const char* path, ChunkSource source, void* context) {
-  return Save(path, {nullptr, 0, source, context});
 }
 
 int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
@@ -212,6 +171,3 @@ int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
   return result;
 }
 
-void FreeBlock(void* block) { std::free(block); }
-
-void SetWriteFaultForTest(int64_t bytes) { writeFaultBudget = bytes < 0 ? -1 : bytes; }

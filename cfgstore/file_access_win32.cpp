@@ -6,20 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "cfgstore/file_access_shared.h"
+
+using namespace file_access;
+
 namespace {
 
-constexpr DWORD kChunkSize = 64 * 1024;
 // ReadFile and WriteFile move at most a DWORD of bytes per call.
 constexpr DWORD kMaxTransfer = 1u << 30;
-constexpr int64_t kMaxFileSize = INT64_C(0x7FFFFFFF);
 // A scanner or backup tool holding the file lets go within about a second.
 constexpr int kRetries = 20;
 constexpr DWORD kRetryDelayMs = 50;
-
-int64_t writeFaultBudget = -1;
-
-// Windows file names cannot hold these; FindFirstFileW would match patterns.
-bool HasWildcard(const char* path) { return std::strpbrk(path, "*?") != nullptr; }
 
 // UTF-8 to UTF-16 at the boundary, so any folder name works whatever the
 // ANSI code page. Invalid UTF-8 names no file.
@@ -45,17 +42,8 @@ bool FindEntry(const char* path, WIN32_FIND_DATAW* data) {
 }
 
 bool WriteAll(HANDLE file, const char* data, size_t size) {
-  size_t allowed = size;
-  bool fault = false;
-  if (writeFaultBudget >= 0) {
-    if (static_cast<uint64_t>(writeFaultBudget) < size) {
-      allowed = static_cast<size_t>(writeFaultBudget);
-      fault = true;
-      writeFaultBudget = -1;
-    } else {
-      writeFaultBudget -= static_cast<int64_t>(size);
-    }
-  }
+  bool fault;
+  size_t allowed = WriteAllowance(size, &fault);
   while (allowed > 0) {
     DWORD chunk = allowed > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(allowed);
     DWORD written = 0;
@@ -172,25 +160,7 @@ size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t o
                                                 : 0;
 }
 
-namespace {
-
-struct Body {
-  const char* data;  // the whole content, or null to take it from source
-  size_t size;
-  ChunkSource source;
-  void* context;
-};
-
-bool WriteBody(HANDLE file, const Body& body) {
-  if (body.data) return WriteAll(file, body.data, body.size);
-  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
-  bool ok = buffer != nullptr;
-  for (size_t n; ok && (n = body.source(body.context, buffer, kChunkSize)) > 0;) ok = WriteAll(file, buffer, n);
-  std::free(buffer);
-  return ok;
-}
-
-bool Save(const char* path, const Body& body) {
+bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   std::wstring target;
   if (!Widen(path, target)) return false;
   DWORD attributes = GetFileAttributesW(target.c_str());
@@ -214,22 +184,12 @@ bool Save(const char* path, const Body& body) {
   }
   if (file == INVALID_HANDLE_VALUE) return false;
 
-  bool ok = WriteBody(file, body) && FlushFileBuffers(file);
+  bool ok = WriteBody(body, [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
+            FlushFileBuffers(file);
   ok = CloseHandle(file) && ok;
   ok = ok && MoveIntoPlace(temp, target);
   if (!ok) DeleteFileW(temp.c_str());
   return ok;
-}
-
-}  // namespace
-
-bool SaveFileAtomic(const char* path, const void* data, size_t size) {
-  return Save(path, {static_cast<const char*>(data) ? static_cast<const char*>(data) : "", size,
-                     nullptr, nullptr});
-}
-
-bool SaveFileAtomicFrom(const char* path, ChunkSource source, void* context) {
-  return Save(path, {nullptr, 0, source, context});
 }
 
 int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
@@ -247,7 +207,7 @@ int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
   int result = buffer && IsDiskFile(file) ? 1 : 0;
   while (result == 1) {
     DWORD got = 0;
-    if (!ReadFile(file, buffer, kChunkSize, &got, nullptr)) result = 0;
+    if (!ReadFile(file, buffer, static_cast<DWORD>(kChunkSize), &got, nullptr)) result = 0;
     if (result == 0 || got == 0 || !sink(context, buffer, got)) break;
   }
   std::free(buffer);
@@ -255,6 +215,3 @@ int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
   return result;
 }
 
-void FreeBlock(void* block) { std::free(block); }
-
-void SetWriteFaultForTest(int64_t bytes) { writeFaultBudget = bytes < 0 ? -1 : bytes; }
