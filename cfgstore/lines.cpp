@@ -6,77 +6,35 @@
 
 namespace {
 
-// Every allocation of lines starts with this header: a parse puts all its
-// lines in one array after it and leaves their texts in the adopted buffer;
-// an inserted line stands alone, its first text right after it. A line
-// then needs no field of its own saying what it owns: the head's header
-// tells which lines and texts are in the parse's blocks.
-struct alignas(CfgLine) Block {
-  char* buffer;  // the adopted text, null for a line standing alone
-  size_t length;
-  size_t count;  // lines in the array
+// Every line of a list is a Node; the list's CfgLine pointers point at its
+// first member. Each line says for itself what it owns.
+struct Node {
+  CfgLine line;
+  bool ownsText;  // text is a block of its own, freed with the line
+  bool ownsNode;  // the node is a block of its own (an inserted line)
 };
 
-Block* BlockOf(CfgLine* first) { return reinterpret_cast<Block*>(first) - 1; }
+// A parse is one block: this header, then its nodes in file order. Their
+// texts lie in the adopted buffer, which the header keeps. A list made by a
+// parse has the parse's first node as its head.
+struct alignas(Node) Parse {
+  char* buffer;
+};
 
-// Addresses compared as integers: they may belong to different blocks.
-bool Within(const void* p, const void* start, size_t bytes) {
-  uintptr_t a = reinterpret_cast<uintptr_t>(p), s = reinterpret_cast<uintptr_t>(start);
-  return a >= s && a - s < bytes;
-}
+Node* NodeOf(CfgLine* line) { return reinterpret_cast<Node*>(line); }
 
-bool InHeadBlock(CfgLine* head, const CfgLine* line) {
-  return Within(line, head, BlockOf(head)->count * sizeof(CfgLine));
-}
+Node* NodesOf(Parse* parse) { return reinterpret_cast<Node*>(parse + 1); }
 
-bool StandsAlone(CfgLine* head, const CfgLine* line) {
-  return !InHeadBlock(head, line) || !BlockOf(head)->buffer;
-}
+Parse* ParseOf(CfgLine* head) { return reinterpret_cast<Parse*>(NodeOf(head)) - 1; }
 
-// Whether line's text is a block of its own, to be freed with the line.
-bool OwnsText(CfgLine* head, const CfgLine* line) {
-  if (!line->text) return false;
-  const Block* block = BlockOf(head);
-  if (block->buffer && Within(line->text, block->buffer, block->length + 1)) return false;
-  return !(StandsAlone(head, line) && line->text == reinterpret_cast<const char*>(line + 1));
-}
-
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHigh = 0x8080808080808080u;
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-
-// Eight bytes, the first in the lowest bits on any machine.
-uint64_t LoadLittleEndian(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  word = __builtin_bswap64(word);
-#endif
-  return word;
-}
-
-// 0x80 in each byte of word that equals c, exactly (no borrow between bytes).
-uint64_t BytesEqual(uint64_t word, unsigned char c) {
-  uint64_t x = word ^ (kOnes * c);
-  return ~(((x & kLow7) + kLow7) | x) & kHigh;
-}
-
-// Calls visit(offset of the CR) for each CR LF pair of text, in order, eight
-// bytes a step: a file of short lines costs no call per line. visit may
-// change bytes it has been given.
+// Calls visit(offset of the CR) for each CR LF pair of text, in order. visit
+// may change the bytes before the LF it has been given.
 template <typename Visit>
 void ForEachBreak(const char* text, size_t length, Visit visit) {
-  uint64_t carry = 0;  // 0x80 when the byte before the word is a CR
-  size_t i = 0;
-  for (; length - i >= 8; i += 8) {
-    uint64_t word = LoadLittleEndian(text + i);
-    uint64_t cr = BytesEqual(word, '\r');
-    uint64_t pairs = BytesEqual(word, '\n') & ((cr << 8) | carry);
-    carry = cr >> 56;
-    for (; pairs; pairs &= pairs - 1) visit(i + static_cast<size_t>(__builtin_ctzll(pairs)) / 8 - 1);
-  }
-  for (; i < length; ++i) {
-    if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') visit(i - 1);
+  const char* end = text + length;
+  for (const char* lf = text; (lf = static_cast<const char*>(std::memchr(lf, '\n', static_cast<size_t>(end - lf))));
+       ++lf) {
+    if (lf > text && lf[-1] == '\r') visit(static_cast<size_t>(lf - 1 - text));
   }
 }
 
@@ -91,41 +49,41 @@ CfgLine* CfgAdoptLines(char* buffer, size_t length) {
   ForEachBreak(buffer, length, [&pairs](size_t) { ++pairs; });
   bool endsWithBreak = length >= 2 && buffer[length - 2] == '\r' && buffer[length - 1] == '\n';
   size_t count = pairs + (endsWithBreak ? 0 : 1);
-  Block* block = nullptr;
-  if (count <= (SIZE_MAX - sizeof(Block)) / sizeof(CfgLine)) {
-    block = static_cast<Block*>(std::malloc(sizeof(Block) + count * sizeof(CfgLine)));
+  Parse* parse = nullptr;
+  if (count <= (SIZE_MAX - sizeof(Parse)) / sizeof(Node)) {
+    parse = static_cast<Parse*>(std::malloc(sizeof(Parse) + count * sizeof(Node)));
   }
-  if (!block) {
+  if (!parse) {
     std::free(buffer);
     return nullptr;
   }
-  *block = {buffer, length, count};
-  CfgLine* nodes = reinterpret_cast<CfgLine*>(block + 1);
+  parse->buffer = buffer;
+  Node* nodes = NodesOf(parse);
   size_t made = 0, start = 0;
   auto add = [&](size_t end) {
     buffer[end] = '\0';  // the CR of the pair, or the spare byte after the text
-    nodes[made] = {made > 0 ? &nodes[made - 1] : nullptr, &nodes[made] + 1,
-                   end > start ? buffer + start : nullptr};
+    CfgLine* prev = made > 0 ? &nodes[made - 1].line : nullptr;
+    nodes[made] = {{prev, nullptr, end > start ? buffer + start : nullptr}, false, false};
+    if (prev) prev->next = &nodes[made].line;
     ++made;
     start = end + 2;
   };
   ForEachBreak(buffer, length, add);
   if (!endsWithBreak) add(length);
-  nodes[count - 1].next = nullptr;
-  return nodes;
+  return &nodes[0].line;
 }
 
 bool CfgMatchesAdopted(const char* buffer, const char* data, size_t size) {
-  size_t i = 0;
-  for (; size - i >= 8; i += 8) {
-    uint64_t original, now;
-    std::memcpy(&original, buffer + i, sizeof original);
-    std::memcpy(&now, data + i, sizeof now);
-    uint64_t nul = ~((((original & kLow7) + kLow7) | original) & kHigh) & kHigh;
-    if ((original | (nul >> 7) * '\r') != now) return false;
-  }
-  for (; i < size; ++i) {
-    if ((buffer[i] ? buffer[i] : '\r') != data[i]) return false;
+  // Runs between the NULs compare whole; each NUL stands for a CR.
+  while (size > 0) {
+    const char* nul = static_cast<const char*>(std::memchr(buffer, '\0', size));
+    size_t run = nul ? static_cast<size_t>(nul - buffer) : size;
+    if (std::memcmp(buffer, data, run) != 0) return false;
+    if (!nul) return true;
+    if (data[run] != '\r') return false;
+    buffer += run + 1;
+    data += run + 1;
+    size -= run + 1;
   }
   return true;
 }
@@ -183,18 +141,20 @@ char* CfgJoinLines(const CfgLine* head, size_t* lengthOut) {
 
 CfgLine* CfgInsertLine(CfgLine* head, CfgLine* after, const char* text) {
   size_t n = std::strlen(text);
-  Block* block = static_cast<Block*>(std::malloc(sizeof(Block) + sizeof(CfgLine) + n + 1));
-  if (!block) return nullptr;
-  *block = {nullptr, 0, 1};
-  CfgLine* line = reinterpret_cast<CfgLine*>(block + 1);
-  line->text = reinterpret_cast<char*>(line + 1);
-  std::memcpy(line->text, text, n + 1);
+  Node* node = static_cast<Node*>(std::malloc(sizeof(Node)));
+  char* copy = static_cast<char*>(std::malloc(n + 1));
+  if (!node || !copy) {
+    std::free(node);
+    std::free(copy);
+    return nullptr;
+  }
+  std::memcpy(copy, text, n + 1);
   if (!after) {
     after = head;
     while (after && after->next) after = after->next;
   }
-  line->prev = after;
-  line->next = after ? after->next : nullptr;
+  *node = {{after, after ? after->next : nullptr, copy}, true, true};
+  CfgLine* line = &node->line;
   if (after) {
     if (after->next) after->next->prev = line;
     after->next = line;
@@ -202,25 +162,30 @@ CfgLine* CfgInsertLine(CfgLine* head, CfgLine* after, const char* text) {
   return line;
 }
 
-bool CfgSetLineText(CfgLine* head, CfgLine* line, const char* text) {
+bool CfgSetLineText(CfgLine*, CfgLine* line, const char* text) {
   size_t n = std::strlen(text);
   char* copy = static_cast<char*>(std::malloc(n + 1));
   if (!copy) return false;
   std::memcpy(copy, text, n + 1);
-  if (OwnsText(head, line)) std::free(line->text);
+  Node* node = NodeOf(line);
+  if (node->ownsText) std::free(line->text);
   line->text = copy;
+  node->ownsText = true;
   return true;
 }
 
 void CfgFreeList(CfgLine* head) {
   if (!head) return;
+  Parse* parse = NodeOf(head)->ownsNode ? nullptr : ParseOf(head);
   for (CfgLine* line = head; line;) {
     CfgLine* next = line->next;
-    if (OwnsText(head, line)) std::free(line->text);
-    if (!InHeadBlock(head, line)) std::free(BlockOf(line));
+    Node* node = NodeOf(line);
+    if (node->ownsText) std::free(line->text);
+    if (node->ownsNode) std::free(node);
     line = next;
   }
-  Block* block = BlockOf(head);
-  std::free(block->buffer);
-  std::free(block);
+  if (parse) {
+    std::free(parse->buffer);
+    std::free(parse);
+  }
 }

@@ -144,6 +144,11 @@ TEST(LinesTest, InsertIntoNothingStartsANewList) {
   EXPECT_EQ(head->next, nullptr);
   CfgInsertLine(head, nullptr, "K=1");
   EXPECT_EQ(Join(head), "[S]\r\nK=1\r\n");
+  // Texts set on such a list are owned as those of a parsed one (the
+  // sanitizer reports a leak or a double free).
+  ASSERT_TRUE(CfgSetLineText(head, head, "[T]"));
+  ASSERT_TRUE(CfgSetLineText(head, head->next, "K=2"));
+  EXPECT_EQ(Join(head), "[T]\r\nK=2\r\n");
   CfgFreeList(head);
 }
 
