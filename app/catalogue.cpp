@@ -9,34 +9,34 @@ namespace {
 using K = SettingKind;
 using F = SettingFolding;
 
+// Full screen is stored as 3, and leaving or entering it puts the window
+// back at the origin.
 const std::array<SettingRow, kSettingCount> kRows = {{
     {"WINDOW_STATUS", "WINDOW_MODE", 0, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_WINDOWED, 0}, {IDC_FULLSCREEN, 1}}}, true, false},
+     {{{IDC_WINDOWED, 0, 0}, {IDC_FULLSCREEN, 1, 3}}}, 2, {{{"MAP_X", 0}, {"MAP_Y", 0}}}, false},
     {"SYSTEM_INFO", "WINDOW_POS_SAVE", 0, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_POS_CENTRE, 0}, {IDC_POS_KEEP, 1}}}, false, false},
+     {{{IDC_POS_CENTRE, 0, 0}, {IDC_POS_KEEP, 1, 1}}}, 0, {}, false},
     {"SOUND_INFO", "SOUND_QUALITY", 0, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_QUALITY_STANDARD, 0}, {IDC_QUALITY_HIGH, 1}}}, false, false},
+     {{{IDC_QUALITY_STANDARD, 0, 0}, {IDC_QUALITY_HIGH, 1, 1}}}, 0, {}, false},
     {"SOUND_INFO", "DIRECT_SOUND_USE", 1, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_DSOUND_USE, 1}, {IDC_DSOUND_OFF, 0}}}, false, false},
+     {{{IDC_DSOUND_USE, 1, 1}, {IDC_DSOUND_OFF, 0, 0}}}, 0, {}, false},
     {"SOUND_INFO", "SOUND_BUFFER", 0, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_BUFFER_BASIC, 0}, {IDC_BUFFER_DOUBLE, 1}}}, false, false},
+     {{{IDC_BUFFER_BASIC, 0, 0}, {IDC_BUFFER_DOUBLE, 1, 1}}}, 0, {}, false},
     {"SOUND_INFO", "SOUND_STREAM", 1, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_STREAM_OFF, 0}, {IDC_STREAM_ON, 1}}}, false, false},
+     {{{IDC_STREAM_OFF, 0, 0}, {IDC_STREAM_ON, 1, 1}}}, 0, {}, false},
     {"RESOLVING_POWER_INFO", "RESOLVING_POWER_MODE", 0, F::NonZeroIsOne, K::CheckBox, 1,
-     {{{IDC_KEEP_RESOLUTION, 1}}}, false, false},
+     {{{IDC_KEEP_RESOLUTION, 1, 1}}}, 0, {}, false},
     {"RESOLVING_POWER_INFO", "RESOLVING_ZOOM_MODE", 0, F::UnknownIsZero, K::Radio, 3,
-     {{{IDC_ZOOM_HARDWARE, 0}, {IDC_ZOOM_LINEAR, 1}, {IDC_ZOOM_NEAREST, 2}}}, false, false},
+     {{{IDC_ZOOM_HARDWARE, 0, 0}, {IDC_ZOOM_LINEAR, 1, 1}, {IDC_ZOOM_NEAREST, 2, 2}}}, 0, {}, false},
     {"RESOLVING_POWER_INFO", "RESOLVING_ZOOM_SURFACE", 1, F::NonZeroIsOne, K::CheckBox, 1,
-     {{{IDC_ZOOM_SURFACE, 1}}}, false, false},
+     {{{IDC_ZOOM_SURFACE, 1, 1}}}, 0, {}, false},
     {"SYSTEM_INFO", "PACK_HEADER_CHECK", 1, F::NonZeroIsOne, K::CheckBox, 1,
-     {{{IDC_PACK_HEADER_CHECK, 1}}}, false, true},
+     {{{IDC_PACK_HEADER_CHECK, 1, 1}}}, 0, {}, true},
     {"SYSTEM_INFO", "PACK_DATA_CHECK", 0, F::NonZeroIsOne, K::CheckBox, 1,
-     {{{IDC_PACK_DATA_CHECK, 1}}}, false, false},
+     {{{IDC_PACK_DATA_CHECK, 1, 1}}}, 0, {}, false},
     {"WINDOW_STATUS", "DRAW_BLT_MODE", 0, F::NonZeroIsOne, K::CheckBox, 1,
-     {{{IDC_DIRECTDRAW, 1}}}, false, false},
+     {{{IDC_DIRECTDRAW, 1, 1}}}, 0, {}, false},
 }};
-
-const int kFullScreenStored = 3;
 
 const SettingButton* ButtonForValue(const SettingRow& row, int value) {
   for (int i = 0; i < row.buttonCount; ++i) {
@@ -99,12 +99,10 @@ void ApplyChanges(const SettingControls& controls, const char* cfgPath, const Lo
     const SettingRow& row = kRows[i];
     const int value = Shown(controls, row);
     if (value == loaded[i]) continue;
-    if (!row.windowModeRule) {
-      WriteInt(row.section, row.key, value, cfgPath);
-      continue;
+    const SettingButton* button = ButtonForValue(row, value);
+    WriteInt(row.section, row.key, button ? button->stored : value, cfgPath);
+    for (int c = 0; c < row.companionCount; ++c) {
+      WriteInt(row.section, row.companions[c].key, row.companions[c].value, cfgPath);
     }
-    WriteInt(row.section, row.key, value == 1 ? kFullScreenStored : 0, cfgPath);
-    WriteInt(row.section, "MAP_X", 0, cfgPath);
-    WriteInt(row.section, "MAP_Y", 0, cfgPath);
   }
 }

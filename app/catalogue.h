@@ -30,8 +30,16 @@ enum class SettingFolding {
 };
 
 struct SettingButton {
-  int id;     // control id (app/resource.h)
-  int value;  // the value the button stands for
+  int id;      // control id (app/resource.h)
+  int value;   // the value the button stands for
+  int stored;  // what a write of that value puts in the file
+};
+
+// A key of the row's section written, with a fixed value, after every write
+// of the row's own key.
+struct CompanionWrite {
+  const char* key;
+  int value;
 };
 
 struct SettingRow {
@@ -42,9 +50,8 @@ struct SettingRow {
   SettingKind kind;
   int buttonCount;   // radio: 2 or 3, ids ascending and contiguous; box: 1
   std::array<SettingButton, 3> buttons;
-  // Window mode: 1 is written as 3 (full screen), and every write of the row
-  // is followed by MAP_X = 0 and MAP_Y = 0 in the same section.
-  bool windowModeRule;
+  int companionCount;  // 0 to 2
+  std::array<CompanionWrite, 2> companions;
   // Read the next row before either row's buttons are set.
   bool showWithNext;
 };
@@ -64,7 +71,9 @@ using LoadedValues = std::array<int, kSettingCount>;
 void LoadSettings(SettingControls& controls, const char* cfgPath, LoadedValues& loaded);
 
 // Writes into the store's cache (CfgWriteString, as decimal text) every
-// setting whose controls differ from the loaded value; nothing reaches the
-// disk before CfgFlush. A radio row with no button checked shows the value of
-// its first button. Loaded values are not updated.
+// setting whose controls differ from the loaded value: the stored number of
+// the button showing it (an unchecked box stores 0), then the row's
+// companion writes in order; nothing reaches the disk before CfgFlush. A
+// radio row with no button checked shows the value of its first button.
+// Loaded values are not updated.
 void ApplyChanges(const SettingControls& controls, const char* cfgPath, const LoadedValues& loaded);

@@ -308,6 +308,33 @@ TEST_F(CatalogueTest, UncheckedRadiosAndIndeterminateBox) {
                   "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=0"}));
 }
 
+// Whatever a button stores reads back as that button, for every row.
+TEST_F(CatalogueTest, EveryChoiceReadsBackAfterItsWrite) {
+  const auto& rows = SettingCatalogue();
+  for (int i = 0; i < kSettingCount; ++i) {
+    const SettingRow& row = rows[i];
+    std::vector<std::pair<int, int>> choices;  // a button to click, the value it shows
+    for (int b = 0; b < row.buttonCount; ++b) {
+      choices.push_back({row.buttons[b].id, row.buttons[b].value});
+    }
+    if (row.kind == SettingKind::CheckBox) choices.push_back({row.buttons[0].id, 0});
+    for (const auto& [id, value] : choices) {
+      SCOPED_TRACE(::testing::Message() << row.key << " shown as " << value);
+      buttons_ = FakeButtons();
+      Load("");
+      if (row.kind == SettingKind::CheckBox) {
+        buttons_.Set(id, value != 0 ? 1 : 0);
+      } else {
+        buttons_.Click(id);
+      }
+      ApplyAndFlush();
+      buttons_ = FakeButtons();
+      Load(ReadBytes(file_));
+      EXPECT_EQ(loaded_[i], value);
+    }
+  }
+}
+
 // --- the table -------------------------------------------------------------
 
 TEST(SettingCatalogueTable, IsConsistent) {
@@ -340,6 +367,17 @@ TEST(SettingCatalogueTable, IsConsistent) {
     EXPECT_TRUE(missingShown) << "no button shows the missing-key value";
     if (radio) {
       EXPECT_TRUE(values.count(0)) << "folding to 0 needs a button for 0";
+    }
+    ASSERT_TRUE(row.companionCount >= 0 && row.companionCount <= 2);
+    for (int c = 0; c < row.companionCount; ++c) {
+      EXPECT_STRNE(row.companions[c].key, row.key) << "a companion overwrites its own key";
+    }
+  }
+  // A companion write never touches another row's key.
+  for (const SettingRow& row : SettingCatalogue()) {
+    for (int c = 0; c < row.companionCount; ++c) {
+      EXPECT_FALSE(keys.count(std::string(row.section) + "/" + row.companions[c].key))
+          << row.companions[c].key;
     }
   }
   // Every setting button of the dialog belongs to exactly one row.
