@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "app/cfg_location.h"
 #include "app/resource.h"
 #include "cfgstore/file_access.h"
 #include "cfgstore/profile.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr char kCfgName[] = "plix.cfg";
-constexpr int kCfgNameLength = sizeof kCfgName - 1;
 // Bytes the current directory may take (NUL included): the backslash and the file
 // name still fit after it.
 constexpr int kCurrentDirRoom = 1920;
@@ -33,27 +32,24 @@ bool ToUtf8(const wchar_t* text, char* out, int room) {
   return true;
 }
 
-// The current directory with a trailing '\', in UTF-8. A directory that does
-// not fit counts as having no plix.cfg rather than being cut.
+// The current directory in UTF-8. A directory that does not fit counts as
+// having no plix.cfg rather than being cut.
 bool CurrentDir(char* out) {
   wchar_t wide[kCurrentDirRoom];
   const DWORD length = ::GetCurrentDirectoryW(kCurrentDirRoom, wide);
   if (length == 0 || length >= kCurrentDirRoom) return false;
-  if (!ToUtf8(wide, out, kCurrentDirRoom)) return false;
-  const std::size_t used = std::strlen(out);
-  if (used == 0 || out[used - 1] != '\\') std::strcat(out, "\\");
-  return true;
+  return ToUtf8(wide, out, kCurrentDirRoom);
 }
 
-// The exe's directory with its trailing '\', in UTF-8, leaving room for the
-// file name after it. A truncated module path counts as not found.
-bool ExeDir(char* out, int room) {
+// The exe's own path in UTF-8. A truncated module path counts as not found.
+bool ExePath(char* out, int room) {
   wchar_t wide[2048];
   const DWORD length = ::GetModuleFileNameW(nullptr, wide, 2048);
   if (length == 0 || length >= 2048) return false;
-  if (wchar_t* slash = std::wcsrchr(wide, L'\\')) slash[1] = L'\0';
-  return ToUtf8(wide, out, room - kCfgNameLength);
+  return ToUtf8(wide, out, room);
 }
+
+bool Exists(const char* path) { return FileExists(path) != 0; }
 
 }  // namespace
 
@@ -78,16 +74,12 @@ void CSettingsDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 bool CSettingsDlg::LocateConfig() {
-  if (CurrentDir(baseDir)) {
-    std::strcpy(cfgPath, baseDir);
-    std::strcat(cfgPath, kCfgName);
-    if (FileExists(cfgPath)) return true;
-  }
-  cfgPath[0] = '\0';
-  if (!ExeDir(baseDir, kPathRoom)) return false;
-  std::strcpy(cfgPath, baseDir);
-  std::strcat(cfgPath, kCfgName);
-  return FileExists(cfgPath) != 0;
+  char currentDir[kCurrentDirRoom];
+  char exePath[kPathRoom * 3];  // a UTF-16 unit takes up to 3 bytes
+  const bool haveCurrent = CurrentDir(currentDir);
+  const bool haveExe = ExePath(exePath, sizeof exePath);
+  return LocateCfg(haveCurrent ? currentDir : nullptr, haveExe ? exePath : nullptr, Exists,
+                   baseDir, cfgPath, kPathRoom);
 }
 
 bool CSettingsDlg::OnInitDialog() {
@@ -104,7 +96,7 @@ bool CSettingsDlg::OnInitDialog() {
   }
   // Loads the store's cache, so a file that exists but cannot be read is
   // known before any button shows a value it does not hold.
-  CfgReadInt("", "", 0, cfgPath);
+  CfgLoad(cfgPath);
   if (CfgReadFailed()) {
     DisableApply();
     SetDlgItemTextW(IDC_STATUS, kStatusUnreadable);

@@ -406,3 +406,5 @@ bool CfgFlush() {
 }
 
 bool CfgReadFailed() { return cache.path && cache.readFailed; }
+
+bool CfgLoad(const char* path) { return Load(path); }

@@ -45,3 +45,8 @@ bool CfgFlush();
 
 // True when the cached file exists but could not be read.
 bool CfgReadFailed();
+
+// Loads the file at path into the cache, as the first read or write of that
+// path does; a cache already holding path is kept. CfgReadFailed then tells
+// whether the file could be read. False only when memory ran out.
+bool CfgLoad(const char* path);
