@@ -7,7 +7,6 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -17,6 +16,7 @@
 
 #include "app/resource.h"
 #include "cfgstore/profile.h"
+#include "tests/file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -104,15 +104,9 @@ std::string Crlf(const std::vector<const char*>& lines) {
 }
 
 std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;
+  return bytes;
 }
 
 // Each test edits plix.cfg in a fresh folder of its own.
@@ -137,7 +131,7 @@ class CatalogueTest : public ::testing::Test {
   }
 
   void Load(const std::string& bytes) {
-    WriteBytes(file_, bytes);
+    ASSERT_TRUE(WriteFileBytes(file_, bytes));
     LoadSettings(buttons_, path_.c_str(), loaded_);
   }
 
@@ -415,14 +409,7 @@ std::string HostPath(const char* path) {
   return path;
 }
 
-bool ReadText(const char* path, std::string& text) {
-  std::ifstream in(HostPath(path), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  text = bytes.str();
-  return true;
-}
+bool ReadText(const char* path, std::string& text) { return ReadFileBytes(HostPath(path), text); }
 
 std::string Trim(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r\n");

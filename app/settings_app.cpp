@@ -25,8 +25,6 @@ bool CSettingsApp::InitInstance() {
   CWinApp::InitInstance();
 
   CSettingsDlg dialog(nullptr);
-  mainWindow = &dialog;
   dialog.DoModal();
-  mainWindow = nullptr;
   return false;
 }

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tool_windows.h"
+#include "tests/file_bytes.h"
+
 namespace {
 
 constexpr DWORD kAppearMs = 10000;
@@ -30,53 +33,10 @@ void Fail(const char* what) {
   ++failures;
 }
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size();
-}
-
-bool ReadBytes(const std::wstring& path, std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bytes.clear();
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return true;
-}
-
-struct Search {
-  DWORD processId;
-  HWND dialog;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  wchar_t className[16] = {};
-  GetClassNameW(window, className, 16);
-  if (owner == search->processId && IsWindowVisible(window) &&
-      std::wstring(className) == L"#32770") {
-    search->dialog = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 HWND WaitForDialog(DWORD processId, HANDLE process) {
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < kAppearMs) {
-    Search search{processId, nullptr};
-    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.dialog != nullptr) return search.dialog;
+    if (HWND dialog = FindProcessDialog(processId)) return dialog;
     if (WaitForSingleObject(process, 100) == WAIT_OBJECT_0) return nullptr;  // ended early
   }
   return nullptr;
@@ -124,7 +84,7 @@ void Drive(const std::wstring& exe, const std::wstring& folder, const std::wstri
       GetExitCodeProcess(process.hProcess, &code);
       if (code != 0) Fail("non-zero exit code");
       std::string after;
-      if (!ReadBytes(cfgPath, after) || after != std::string(kCfg)) {
+      if (!ReadFileBytes(cfgPath, after) || after != std::string(kCfg)) {
         Fail("plix.cfg changed on close without apply");
       }
     }
@@ -154,7 +114,7 @@ int main() {
   const std::wstring folder =
       std::wstring(temp) + L"plixcfg-smoke-" + std::to_wstring(GetCurrentProcessId());
   const std::wstring cfgPath = folder + L"\\plix.cfg";
-  if (!CreateDirectoryW(folder.c_str(), nullptr) || !WriteBytes(cfgPath, kCfg)) {
+  if (!CreateDirectoryW(folder.c_str(), nullptr) || !WriteFileBytes(cfgPath, kCfg)) {
     Fail("cannot prepare the game folder");
   } else {
     Drive(exe, folder, cfgPath);

@@ -4,7 +4,7 @@
 // work, modal dialogs included, inside InitInstance.
 #pragma once
 
-#include "winframe/wnd.h"
+#include <windows.h>
 
 class CWinApp {
  public:
@@ -20,7 +20,4 @@ class CWinApp {
 
   // The application's work. The base does nothing and returns true.
   virtual bool InitInstance();
-
-  // The window standing for the application while it runs, or null.
-  CWnd* mainWindow = nullptr;
 };

@@ -17,26 +17,9 @@
 #include <vector>
 
 #include "bench/cfg_fixture.h"
+#include "tests/e2e/tool_windows.h"
 
 namespace {
-
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM context) {
-  Search& search = *reinterpret_cast<Search*>(context);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
-  wchar_t cls[16] = {};
-  GetClassNameW(window, cls, 16);
-  if (pid == search.pid && IsWindowVisible(window) && std::wcscmp(cls, L"#32770") == 0) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 double Now(const LARGE_INTEGER& frequency) {
   LARGE_INTEGER t;
@@ -57,17 +40,17 @@ double StartOnce(const std::wstring& exe, const std::wstring& folder) {
                       folder.c_str(), &startup, &process)) {
     return -1;
   }
-  Search search = {process.dwProcessId, nullptr};
+  HWND dialog = nullptr;
   double shown = -1;
   while (Now(frequency) - start < 20000) {
-    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.found) {
+    dialog = FindProcessDialog(process.dwProcessId);
+    if (dialog) {
       shown = Now(frequency) - start;
       break;
     }
     if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) break;
   }
-  if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
+  if (dialog) PostMessageW(dialog, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
     TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, 5000);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/e2e/tool_process.h"
+#include "tests/file_bytes.h"
 
 namespace {
 
@@ -20,32 +21,13 @@ std::wstring UniqueRoot() {
 
 }  // namespace
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = bytes.empty() || (::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                                &written, nullptr) &&
-                                    written == bytes.size());
-  ::CloseHandle(file);
-  return ok;
-}
+bool WriteBytes(const std::wstring& path, const std::string& bytes) { return WriteFileBytes(path, bytes); }
 
 std::string ReadBytes(const std::wstring& path, bool* missing) {
-  if (missing) *missing = false;
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    if (missing) *missing = true;
-    return "<missing>";
-  }
   std::string bytes;
-  char buffer[65536];
-  DWORD got = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  ::CloseHandle(file);
-  return bytes;
+  const bool read = ReadFileBytes(path, bytes);
+  if (missing) *missing = !read;
+  return read ? bytes : "<missing>";
 }
 
 void RemoveTree(const std::wstring& path) {

@@ -1,7 +1,5 @@
 #include "tests/e2e/tool_process.h"
 
-#include <cwchar>
-
 namespace {
 
 constexpr DWORD kPollMs = 20;
@@ -29,26 +27,6 @@ std::wstring HostToWindows(const std::wstring& path) {
   return result;
 }
 
-struct WindowQuery {
-  DWORD pid;
-  const wchar_t* cls;
-  std::vector<HWND>* out;
-};
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
-  auto* query = reinterpret_cast<WindowQuery*>(param);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(window, &owner);
-  if (owner != query->pid || !::IsWindowVisible(window)) return TRUE;
-  if (query->cls) {
-    wchar_t name[64] = {};
-    ::GetClassNameW(window, name, 64);
-    if (std::wcscmp(name, query->cls) != 0) return TRUE;
-  }
-  query->out->push_back(window);
-  return TRUE;
-}
-
 std::wstring LastErrorText(const wchar_t* what) {
   return std::wstring(what) + L" failed, error " + std::to_wstring(::GetLastError());
 }
@@ -66,13 +44,6 @@ std::wstring ToolExePath() { return FromEnvironment(L"PLIX_E2E_TOOL", PLIX_E2E_T
 std::wstring IconProbePath() { return HostToWindows(PLIX_E2E_ICON_PROBE); }
 
 std::wstring ArtifactDir() { return FromEnvironment(L"PLIX_E2E_ARTIFACT_DIR", PLIX_E2E_ARTIFACT_DIR); }
-
-std::vector<HWND> TopLevelWindows(DWORD pid, const wchar_t* cls) {
-  std::vector<HWND> found;
-  WindowQuery query{pid, cls, &found};
-  ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&query));
-  return found;
-}
 
 ToolProcess::~ToolProcess() {
   if (Running()) Kill();

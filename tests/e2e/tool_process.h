@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/tool_windows.h"  // TopLevelWindows, FindProcessDialog
+
 // Bounds of the waits: a missing window or a process that does not end fails
 // its case within these.
 constexpr DWORD kWindowTimeoutMs = 8000;
@@ -23,10 +25,6 @@ std::wstring ToolExePath();
 std::wstring ArtifactDir();
 // The hook DLL that reads the dialog's icons from inside the tool.
 std::wstring IconProbePath();
-
-// Visible top-level windows of process pid; with cls, only those of that
-// window class.
-std::vector<HWND> TopLevelWindows(DWORD pid, const wchar_t* cls = nullptr);
 
 class ToolProcess {
  public:
