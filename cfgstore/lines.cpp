@@ -27,14 +27,16 @@ Node* NodesOf(Parse* parse) { return reinterpret_cast<Node*>(parse + 1); }
 
 Parse* ParseOf(CfgLine* head) { return reinterpret_cast<Parse*>(NodeOf(head)) - 1; }
 
-// Calls visit(offset of the CR) for each CR LF pair of text, in order. visit
-// may change the bytes before the LF it has been given.
+// Calls visit(offset of the CR) for each CR LF pair of text, in order; visit
+// may change that CR.
 template <typename Visit>
 void ForEachBreak(const char* text, size_t length, Visit visit) {
-  const char* end = text + length;
-  for (const char* lf = text; (lf = static_cast<const char*>(std::memchr(lf, '\n', static_cast<size_t>(end - lf))));
-       ++lf) {
-    if (lf > text && lf[-1] == '\r') visit(static_cast<size_t>(lf - 1 - text));
+  for (size_t from = 0; from < length;) {
+    const void* found = std::memchr(text + from, '\n', length - from);
+    if (!found) return;
+    const size_t lf = static_cast<size_t>(static_cast<const char*>(found) - text);
+    if (lf > 0 && text[lf - 1] == '\r') visit(lf - 1);
+    from = lf + 1;
   }
 }
 
