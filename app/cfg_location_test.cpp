@@ -39,7 +39,8 @@ const Row kRows[] = {
      "C:\\Games\\plix\\", "C:\\Games\\plix\\plix.cfg", true},
     {"drive root keeps its one backslash", "C:\\", nullptr, {"C:\\plix.cfg"}, 2048,
      "C:\\", "C:\\plix.cfg", true},
-    {"exe folder when the current one has none", "C:\\Users\\me", "D:\\Program Files\\plix\\plixcfg.exe",
+    {"exe folder when the current one has none", "C:\\Users\\me",
+     "D:\\Program Files\\plix\\plixcfg.exe",
      {"D:\\Program Files\\plix\\plix.cfg"}, 2048,
      "D:\\Program Files\\plix\\", "D:\\Program Files\\plix\\plix.cfg", true},
     {"exe in a drive root", "C:\\Users\\me", "D:\\plixcfg.exe", {"D:\\plix.cfg"}, 2048,
@@ -64,8 +65,8 @@ const Row kRows[] = {
     // "C:\ab\plix.cfg" takes 15 bytes with its NUL.
     {"path that just fits", "C:\\ab", nullptr, {"C:\\ab\\plix.cfg"}, 15,
      "C:\\ab\\", "C:\\ab\\plix.cfg", true},
-    {"current path one byte too long", "C:\\abc", "D:\\a.exe", {"C:\\abc\\plix.cfg", "D:\\plix.cfg"},
-     15, "D:\\", "D:\\plix.cfg", true},
+    {"current path one byte too long", "C:\\abc", "D:\\a.exe",
+     {"C:\\abc\\plix.cfg", "D:\\plix.cfg"}, 15, "D:\\", "D:\\plix.cfg", true},
     {"exe path too long", "C:\\abc", "D:\\abcdef\\a.exe", {"D:\\abcdef\\plix.cfg"}, 15, "", "",
      false},
 };
@@ -77,7 +78,8 @@ TEST(CfgLocationTest, Table) {
     asked.clear();
     // A marker after the room shows that nothing is written past it.
     std::string folder(row.room + 8, '#'), path(row.room + 8, '#');
-    const bool found = LocateCfg(row.currentDir, row.exePath, Exists, &folder[0], &path[0], row.room);
+    const bool found =
+        LocateCfg(row.currentDir, row.exePath, Exists, &folder[0], &path[0], row.room);
     EXPECT_EQ(found, row.found);
     EXPECT_STREQ(folder.c_str(), row.folder);
     EXPECT_STREQ(path.c_str(), row.path);
