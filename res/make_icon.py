@@ -3,9 +3,11 @@
 of a .ico file: first the 32x32 image in 256 colours, drawn pixel by pixel,
 then the same picture in 32 bits per pixel (alpha) at 16, 24, 48, 64 and
 256 px for captions, taskbars and Alt-Tab at higher scales. The 256 px
-image is stored as PNG, as system icons store it, which keeps the exe
-small (about a tenth of the 260 KB of the bitmap). Plain Python and no
-time stamps, so the bytes are the same on every run and machine.
+image is stored as PNG, as the system's own icons store it (Vista and later
+read it), which keeps the exe small: about 11 KB where the bitmap would take
+264 KB. Plain Python and no time stamps, so every run gives the same
+bytes and every machine the same pixels (the PNG's compressed bytes follow
+the machine's zlib).
 
 usage: make_icon.py OUTPUT.ico
 """

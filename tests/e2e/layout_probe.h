@@ -1,6 +1,5 @@
-// Reading a window's font and DPI from inside the tool's process: a GDI
-// font handle means nothing in another process, and Wine answers the DPI
-// queries only for windows of the calling process.
+// Reading a window's font, DPI and DPI awareness as the tool itself sees
+// them: from inside its process, the only place its font handle can be read.
 #pragma once
 
 #include <windows.h>
