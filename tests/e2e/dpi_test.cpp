@@ -268,7 +268,8 @@ TEST(DpiAwarenessTest, DeclaredInTheManifest) {
   request.lpSource = exe.c_str();
   request.lpResourceName = CREATEPROCESS_MANIFEST_RESOURCE_ID;
   HANDLE context = ::CreateActCtxW(&request);
-  ASSERT_NE(context, INVALID_HANDLE_VALUE) << "no manifest in " << Narrow(exe) << ", error " << ::GetLastError();
+  ASSERT_NE(context, INVALID_HANDLE_VALUE)
+      << "no manifest in " << Narrow(exe) << ", error " << ::GetLastError();
   // Windows 10 1607 and later read the first; 8.1 and 10 before it, the second.
   EXPECT_EQ(Narrow(ManifestSetting(context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
                                    L"dpiAwareness")),

@@ -14,7 +14,8 @@ using AwarenessOfContext = int(WINAPI*)(HANDLE);
 
 template <typename F>
 F User32(const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
+  FARPROC proc = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
+  return reinterpret_cast<F>(reinterpret_cast<void*>(proc));
 }
 
 LPARAM DpiAndAwareness(HWND window) {
