@@ -85,7 +85,8 @@ bool CSettingsDlg::LocateConfig() {
 bool CSettingsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SendMessageW(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  SendMessageW(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(LoadSmallIconResource(IDR_MAINFRAME)));
 
   CfgReset();
   fileFound = LocateConfig();

@@ -68,7 +68,8 @@ plix_start_x() {
   if [ -n "${DISPLAY:-}" ] && [ -z "${PLIX_FORCE_XVFB:-}" ]; then return 0; fi
   local n=90
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # A screen of 192 DPI is 2560x1440 or larger; the dialog must fit on it.
+  Xvfb ":$n" -screen 0 "${PLIX_XVFB_SCREEN:-2560x1440x24}" -nolisten tcp >/dev/null 2>&1 &
   PLIX_XVFB_PID=$!
   export DISPLAY=":$n"
   local i

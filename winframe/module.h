@@ -9,3 +9,7 @@ HINSTANCE ModuleHandle();
 // Icon resource id of the exe at the system's large-icon size; null when the
 // exe has no such icon.
 HICON LoadIconResource(int id);
+// The same icon at the system's small-icon size (caption and taskbar
+// button), so it is drawn from its own image rather than shrunk. Shared:
+// never destroyed. Null when the exe has no such icon.
+HICON LoadSmallIconResource(int id);

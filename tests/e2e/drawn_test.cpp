@@ -2,7 +2,9 @@
 // tab order, the icons and the exe's version record.
 #include <windows.h>
 
+#include <cstring>
 #include <cwchar>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -94,11 +96,95 @@ TEST_F(DrawnTest, Window) {
   EXPECT_EQ(RectText(client), RectText(ToPixels(dialog, 0, 0, 244, 379)));
 
   // Asked from inside the tool: Wine gives nothing for WM_GETICON sent from
-  // another process. Both are icon 128, one 32 x 32 image.
+  // another process. Both are icon 128 at the system's sizes (96 DPI here):
+  // its 32 x 32 image and its own 16 x 16 one, not the big one shrunk.
   const DialogIcons icons = QueryDialogIcons(dialog, tool.MainThreadId(), IconProbePath());
   ASSERT_TRUE(icons.answered) << "the icon probe got no answer";
   EXPECT_EQ(icons.big, WPARAM(32) << 16 | 32) << "big icon (0: none)";
   EXPECT_NE(icons.small, 0u) << "no small icon";
+  EXPECT_EQ(icons.small, WPARAM(16) << 16 | 16) << "small icon (w << 16 | h)";
+}
+
+#pragma pack(push, 2)
+struct GroupIconEntry {  // an entry of an RT_GROUP_ICON resource
+  BYTE width, height, colours, reserved;
+  WORD planes, bitCount;
+  DWORD bytes;
+  WORD id;
+};
+#pragma pack(pop)
+
+struct IconImage {
+  int size;
+  int bitCount;
+  bool png;
+};
+
+// Icon 128's images in the order of its directory: the 256-colour 32 x 32
+// one first, then one of 32 bits (with alpha) for each size the system asks
+// for at 100 % to 200 %, and 256 px for large views.
+const IconImage kIconImages[] = {
+    {32, 8, false}, {16, 32, false}, {24, 32, false}, {48, 32, false}, {64, 32, false}, {256, 32, true},
+};
+
+TEST(IconResourceTest, EveryImageAtItsSize) {
+  HMODULE exe = ::LoadLibraryExW(ToolExePath().c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(exe, nullptr) << "cannot open the exe's resources";
+  HRSRC group = ::FindResourceW(exe, MAKEINTRESOURCEW(128), RT_GROUP_ICON);
+  ASSERT_NE(group, nullptr) << "no icon 128";
+  auto* dir = static_cast<const BYTE*>(::LockResource(::LoadResource(exe, group)));
+  ASSERT_NE(dir, nullptr);
+  const WORD count = reinterpret_cast<const WORD*>(dir)[2];
+  ASSERT_EQ(count, std::size(kIconImages));
+  ASSERT_GE(::SizeofResource(exe, group), 6 + count * sizeof(GroupIconEntry));
+  const auto* entries = reinterpret_cast<const GroupIconEntry*>(dir + 6);
+
+  for (std::size_t i = 0; i < count; ++i) {
+    const IconImage& want = kIconImages[i];
+    const GroupIconEntry& entry = entries[i];
+    SCOPED_TRACE("entry " + std::to_string(i) + ": " + std::to_string(want.size) + " px");
+    EXPECT_EQ(entry.width, want.size & 0xFF);  // 0 stands for 256
+    EXPECT_EQ(entry.height, want.size & 0xFF);
+    EXPECT_EQ(entry.bitCount, want.bitCount);
+
+    HRSRC found = ::FindResourceW(exe, MAKEINTRESOURCEW(entry.id), RT_ICON);
+    ASSERT_NE(found, nullptr) << "no image " << entry.id;
+    const DWORD bytes = ::SizeofResource(exe, found);
+    auto* image = static_cast<BYTE*>(::LockResource(::LoadResource(exe, found)));
+    ASSERT_TRUE(image && bytes >= 40);
+    if (want.png) {
+      static const BYTE signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+      ASSERT_EQ(std::memcmp(image, signature, sizeof signature), 0) << "not a PNG";
+      EXPECT_EQ(image[24], 8) << "bits per channel";
+      EXPECT_EQ(image[25], 6) << "PNG colour type (6: RGBA)";
+    } else {
+      const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image);
+      EXPECT_EQ(header->biWidth, want.size);
+      EXPECT_EQ(header->biHeight, 2 * want.size);  // the colours and the mask
+      EXPECT_EQ(header->biBitCount, want.bitCount);
+      if (want.bitCount == 32) {
+        // Soft edges: a clear corner, an opaque middle, and shades between.
+        const BYTE* pixels = image + header->biSize;
+        bool clear = false, opaque = false, between = false;
+        for (int p = 0; p < want.size * want.size; ++p) {
+          const BYTE alpha = pixels[4 * p + 3];
+          clear |= alpha == 0;
+          opaque |= alpha == 255;
+          between |= alpha > 0 && alpha < 255;
+        }
+        EXPECT_TRUE(clear && opaque && between) << "the alpha channel is not used";
+      }
+    }
+    // The system draws this size from this image, and can read it.
+    EXPECT_EQ(::LookupIconIdFromDirectoryEx(const_cast<BYTE*>(dir), TRUE, want.size, want.size,
+                                            LR_DEFAULTCOLOR),
+              entry.id);
+    HICON icon = ::CreateIconFromResourceEx(image, bytes, TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR);
+    EXPECT_EQ(IconSize(icon), WPARAM(want.size) << 16 | WPARAM(want.size)) << "(0: unreadable)";
+    if (icon) ::DestroyIcon(icon);
+  }
+  ::FreeLibrary(exe);
 }
 
 TEST_F(DrawnTest, ControlsMatchTheTemplate) {
