@@ -3,3 +3,11 @@
 HINSTANCE ModuleHandle() { return ::GetModuleHandleW(nullptr); }
 
 HICON LoadIconResource(int id) { return ::LoadIconW(ModuleHandle(), MAKEINTRESOURCEW(id)); }
+
+ResourceBytes FindResourceBytes(const wchar_t* type, int id, LANGID language) {
+  HRSRC found = ::FindResourceExW(ModuleHandle(), type, MAKEINTRESOURCEW(id), language);
+  HGLOBAL loaded = found ? ::LoadResource(ModuleHandle(), found) : nullptr;
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  if (!data) return {};
+  return {data, ::SizeofResource(ModuleHandle(), found)};
+}
