@@ -32,6 +32,8 @@ std::string Describe(const FitRecord& r) {
   return "id " + std::to_string(r.id) + " \"" + Narrow(r.text) + "\"";
 }
 
+std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
+
 bool Intersect(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -127,7 +129,7 @@ TEST_P(LanguageTest, TextsFitAndNothingOverlaps) {
   ASSERT_TRUE(Open(kShowcaseCfg));
   ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ASSERT_TRUE(WaitPostedHandled(dialog));
-  const std::wstring picture = ArtifactDir() + L"\\e2e-dialog-" + std::wstring(row.name, row.name + std::strlen(row.name)) + L".bmp";
+  const std::wstring picture = ArtifactDir() + L"\\e2e-dialog-" + Wide(row.name) + L".bmp";
   EXPECT_TRUE(SaveWindowPicture(dialog, picture)) << Narrow(picture);
 
   FitReport report;

@@ -106,7 +106,7 @@ inline const std::vector<LanguageRow>& Languages() {
        L"Choose your settings, then press Apply.", L"The settings file does not exist!", L"The settings file cannot be read!", L"Settings changed.",
        L"The settings file could not be saved.", L"plix Settings Tool",
        {{1000, L"Applies your changes (once per run). They are saved to plix.cfg when you close the tool."},
-        {1001, L"Closes the tool. Applied settings are saved to plix.cfg as it closes."},
+        {1001, L"Closes the tool. Applied settings are saved to plix.cfg when it closes."},
         {1002, L"The game runs in a window on your desktop."},
         {1003, L"The game fills the whole screen."},
         {1004, L"The game window opens in the centre of the screen."},
