@@ -27,3 +27,13 @@
 #define IDC_PACK_DATA_CHECK 1020
 #define IDC_STATUS 1021
 #define IDC_DIRECTDRAW 1022
+
+// Strings of each language's string table (res/lang/*.rc).
+#define IDS_STATUS_LOADED 100
+#define IDS_STATUS_MISSING 101
+#define IDS_STATUS_UNREADABLE 102
+#define IDS_STATUS_APPLIED 103
+#define IDS_SAVE_FAILED 104
+#define IDS_SAVE_FAILED_TITLE 105
+// The tooltip of button id is string IDS_TIP_BASE + id.
+#define IDS_TIP_BASE 2000

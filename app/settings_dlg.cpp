@@ -3,8 +3,10 @@
 #include <cstring>
 #include <cwchar>
 
+#include "app/button_tips.h"
 #include "app/cfg_location.h"
 #include "app/resource.h"
+#include "app/ui_text.h"
 #include "cfgstore/file_access.h"
 #include "cfgstore/profile.h"
 #include "winframe/module.h"
@@ -15,10 +17,10 @@ namespace {
 // name still fit after it.
 constexpr int kCurrentDirRoom = 1920;
 
-constexpr wchar_t kStatusLoaded[] = L"設定後、適応ボタンを押して下さい。";
-constexpr wchar_t kStatusMissing[] = L"設定ファイルが存在しません！";
-constexpr wchar_t kStatusUnreadable[] = L"設定ファイルを読み込めません！";
-constexpr wchar_t kStatusApplied[] = L"設定を変更しました。";
+// Status text textId (IDS_STATUS_*) of the shown language on the status line.
+void ShowStatus(CWnd& dialog, int textId) {
+  dialog.SetDlgItemTextW(IDC_STATUS, UiString(textId).c_str());
+}
 
 // UTF-16 to UTF-8 into out (room bytes, NUL included). False when the text
 // does not fit or is not valid UTF-16; out is then empty.
@@ -54,7 +56,7 @@ bool Exists(const char* path) { return FileExists(path) != 0; }
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(CWnd* parent)
-    : CDialog(IDD_SETTINGS, parent), icon(LoadIconResource(IDR_MAINFRAME)) {}
+    : CDialog(IDD_SETTINGS, parent, UiResourceLanguage()), icon(LoadIconResource(IDR_MAINFRAME)) {}
 
 const MessageMap& CSettingsDlg::GetMessageMap() const {
   static const MessageEntry entries[] = {
@@ -87,12 +89,13 @@ bool CSettingsDlg::OnInitDialog() {
   SendMessageW(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessageW(WM_SETICON, ICON_SMALL,
                reinterpret_cast<LPARAM>(LoadSmallIconResource(IDR_MAINFRAME)));
+  AddButtonTips(Handle());
 
   CfgReset();
   fileFound = LocateConfig();
   if (!fileFound) {
     DisableApply();
-    SetDlgItemTextW(IDC_STATUS, kStatusMissing);
+    ShowStatus(*this, IDS_STATUS_MISSING);
     return true;
   }
   // Loads the store's cache, so a file that exists but cannot be read is
@@ -100,11 +103,11 @@ bool CSettingsDlg::OnInitDialog() {
   CfgLoad(cfgPath);
   if (CfgReadFailed()) {
     DisableApply();
-    SetDlgItemTextW(IDC_STATUS, kStatusUnreadable);
+    ShowStatus(*this, IDS_STATUS_UNREADABLE);
     return true;
   }
   LoadSettings();
-  SetDlgItemTextW(IDC_STATUS, kStatusLoaded);
+  ShowStatus(*this, IDS_STATUS_LOADED);
   return true;
 }
 
@@ -119,7 +122,7 @@ void CSettingsDlg::OnApply() {
   if (applyButton.GetStyle() & WS_DISABLED) return;
   DisableApply();
   ApplyChanges();
-  SetDlgItemTextW(IDC_STATUS, kStatusApplied);
+  ShowStatus(*this, IDS_STATUS_APPLIED);
 }
 
 void CSettingsDlg::OnExit() { PostMessageW(WM_CLOSE); }
@@ -131,10 +134,10 @@ void CSettingsDlg::OnDestroy() {
   if (CfgFlush() || !mustWrite) return;
   wchar_t path[kPathRoom];
   if (::MultiByteToWideChar(CP_UTF8, 0, cfgPath, -1, path, kPathRoom) <= 0) path[0] = L'\0';
-  wchar_t text[kPathRoom + 64] = L"設定ファイルを保存できませんでした。\n";
-  std::wcscat(text, path);
+  const std::wstring text = UiString(IDS_SAVE_FAILED) + L"\n" + path;
   // No owner: the dialog is already hidden on its way out.
-  ::MessageBoxW(nullptr, text, L"plix環境設定ツール", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  ::MessageBoxW(nullptr, text.c_str(), UiString(IDS_SAVE_FAILED_TITLE).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 void CSettingsDlg::OnPaint() {

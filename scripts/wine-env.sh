@@ -43,6 +43,18 @@ plix_wine_fonts() {
     printf '"MS UI Gothic"="IPAGothic"\r\n'
     printf '"\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"="IPAGothic"\r\n'
     printf '"\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"="IPAPGothic"\r\n'
+    # The other languages' dialog faces: Wine's Tahoma for Latin text, the
+    # WenQuanYi and Un fonts of the distribution for Chinese and Korean.
+    printf '"Segoe UI"="Tahoma"\r\n'
+    printf '"Microsoft YaHei UI"="WenQuanYi Zen Hei Sharp"\r\n'
+    printf '"Microsoft YaHei"="WenQuanYi Zen Hei Sharp"\r\n'
+    printf '"Microsoft JhengHei UI"="WenQuanYi Zen Hei Sharp"\r\n'
+    printf '"Microsoft JhengHei"="WenQuanYi Zen Hei Sharp"\r\n'
+    printf '"Malgun Gothic"="UnDotum"\r\n'
+    # The faces Wine links its caption font to, for the CJK captions.
+    printf '"SimSun"="WenQuanYi Zen Hei Sharp"\r\n'
+    printf '"PMingLiU"="WenQuanYi Zen Hei Sharp"\r\n'
+    printf '"Gulim"="UnDotum"\r\n'
     printf '\r\n'
   } | iconv -f UTF-8 -t UTF-16LE > "$reg.tmp"
   printf '\xff\xfe' | cat - "$reg.tmp" > "$reg"

@@ -6,11 +6,18 @@ void DDX_Control(CDataExchange& dx, int id, CWnd& control) {
   control.Attach(::GetDlgItem(dx.dialog.Handle(), id));
 }
 
-CDialog::CDialog(int templateId, CWnd* parent) : templateId_(templateId), parent_(parent) {}
+CDialog::CDialog(int templateId, CWnd* parent, LANGID language)
+    : templateId_(templateId), parent_(parent), language_(language) {}
 
 INT_PTR CDialog::DoModal() {
-  return ::DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(templateId_),
-                           parent_ != nullptr ? parent_->Handle() : nullptr, DialogProc,
+  HWND owner = parent_ != nullptr ? parent_->Handle() : nullptr;
+  const ResourceBytes chosen =
+      language_ != 0 ? FindResourceBytes(RT_DIALOG, templateId_, language_) : ResourceBytes{};
+  if (chosen.data) {
+    return ::DialogBoxIndirectParamW(ModuleHandle(), static_cast<LPCDLGTEMPLATEW>(chosen.data),
+                                     owner, DialogProc, reinterpret_cast<LPARAM>(this));
+  }
+  return ::DialogBoxParamW(ModuleHandle(), MAKEINTRESOURCEW(templateId_), owner, DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
 

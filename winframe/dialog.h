@@ -38,8 +38,10 @@ void DDX_Control(CDataExchange& dx, int id, CWnd& control);
 
 class CDialog : public CWnd {
  public:
-  // templateId: the DIALOG resource; parent: the owner window, or null.
-  CDialog(int templateId, CWnd* parent);
+  // templateId: the DIALOG resource; parent: the owner window, or null;
+  // language: the template's language (LANGID), or 0 for the system's pick.
+  // A template missing in that language falls back to the system's pick.
+  CDialog(int templateId, CWnd* parent, LANGID language = 0);
   ~CDialog() override = default;
 
   // Creates the dialog and runs its modal loop until EndDialog. Returns the
@@ -85,4 +87,5 @@ class CDialog : public CWnd {
 
   int templateId_;
   CWnd* parent_;
+  LANGID language_;
 };

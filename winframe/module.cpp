@@ -9,3 +9,11 @@ HICON LoadSmallIconResource(int id) {
                                          ::GetSystemMetrics(SM_CXSMICON),
                                          ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 }
+
+ResourceBytes FindResourceBytes(const wchar_t* type, int id, LANGID language) {
+  HRSRC found = ::FindResourceExW(ModuleHandle(), type, MAKEINTRESOURCEW(id), language);
+  HGLOBAL loaded = found ? ::LoadResource(ModuleHandle(), found) : nullptr;
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  if (!data) return {};
+  return {data, ::SizeofResource(ModuleHandle(), found)};
+}

@@ -1,7 +1,7 @@
-// A Western system: with ANSI code page 1252 the status texts still read
-// right, and a game folder named in Japanese (outside that code page) is
-// found and written. Needs Wine started with LANG=en_US.UTF-8; the build
-// registers a ctest entry that does so.
+// A Western system: with ANSI code page 1252 the tool shows English, its
+// status texts read right, and a game folder named in Japanese (outside that
+// code page) is found and written. Needs Wine started with
+// LANG=en_US.UTF-8; the build registers a ctest entry that does so.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
 #include "tests/e2e/game_folder.h"
+#include "tests/e2e/languages.h"
 #include "tests/e2e/screenshot.h"
 #include "tests/e2e/tool_process.h"
 
@@ -50,28 +51,29 @@ TEST_P(LocaleCp1252Test, ReadsRightAndWrites) {
     ASSERT_TRUE(cfgFolder->Write(L"plix.cfg", kWindowedCfg));
   }
 
+  const LanguageRow& english = LanguageNamed("en");
   ToolProcess tool;
   HWND dialog;
   ASSERT_TRUE(OpenTool(tool, exe, current.Path(), &dialog));
   wchar_t caption[256] = {};
   ::GetWindowTextW(dialog, caption, 256);
-  EXPECT_EQ(Narrow(caption), Narrow(kCaption));
+  EXPECT_EQ(Narrow(caption), Narrow(english.caption));
   if (!cfgFolder) {
-    EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusMissing));
+    EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(english.statusMissing));
     ASSERT_TRUE(CloseTool(tool, dialog));
     EXPECT_FALSE(current.Exists(L"plix.cfg"));
     EXPECT_FALSE(exeFolder.Exists(L"plix.cfg"));
     return;
   }
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
+  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(english.statusLoaded));
   EXPECT_TRUE(IsChecked(dialog, 1002));
   if (c.cfg == Where::kCurrentDir) {
-    // For the eye: the Japanese texts drawn on a Western system.
+    // For the eye: the dialog on a Western system.
     SaveWindowPicture(dialog, ArtifactDir() + L"\\e2e-dialog-cp1252.bmp");
   }
   Click(dialog, 1003);
   Click(dialog, kApply);
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusApplied));
+  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(english.statusApplied));
   ASSERT_TRUE(CloseTool(tool, dialog));
   EXPECT_TRUE(SameBytes(kWindowedToFullScreen, cfgFolder->Read(L"plix.cfg")));
 }
