@@ -19,6 +19,7 @@
 #include "tests/e2e/icon_probe.h"
 #include "tests/e2e/layout_probe.h"
 #include "tests/e2e/screenshot.h"
+#include "tests/e2e/text_fit.h"
 #include "tests/e2e/tool_process.h"
 
 namespace {
@@ -153,7 +154,17 @@ std::string ControlName(HWND control) {
 // What any layout of the dialog must hold, whatever its texts: every
 // control lies inside the client area, and two controls overlap only where
 // a group box holds the other whole.
-void ExpectLaidOut(HWND dialog) {
+void ExpectLaidOut(HWND dialog, UINT dpi) {
+  // Every text in its control's own font, measured inside the tool. The
+  // Japanese row's pixel of slack (languages.h) grows with the DPI.
+  FitReport report;
+  ASSERT_TRUE(QueryTextFit(dialog, &report)) << "the text probe got no answer";
+  const int slack = ::MulDiv(1, dpi, 96);
+  for (int i = 0; i < report.controlCount; ++i) {
+    const FitRecord& r = report.controls[i];
+    EXPECT_EQ(FitProblem(r, slack), "") << "id " << r.id << " \"" << Narrow(r.text) << "\"";
+  }
+
   RECT client = {};
   ::GetClientRect(dialog, &client);
   std::vector<HWND> controls;
@@ -222,7 +233,7 @@ TEST_P(DpiTest, ScalesAndFits) {
     EXPECT_EQ(RectText(ClientRectOf(c, dialog)), RectText(ToPixels(units, row.x, row.y, row.w, row.h)))
         << ControlName(c);
   }
-  ExpectLaidOut(dialog);
+  ExpectLaidOut(dialog, at.dpi);
   std::printf("%u DPI: client %ldx%ld, font %ld px, base units %dx%d\n", at.dpi, client.right,
               client.bottom, -layout.fontHeight, units.x, units.y);
 
