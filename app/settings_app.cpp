@@ -28,5 +28,8 @@ bool CSettingsApp::InitInstance() {
   mainWindow = &dialog;
   dialog.DoModal();
   mainWindow = nullptr;
+  // Only now: shown from inside the window's destruction, the box's modal
+  // loop would hand anything still queued to a half-destroyed dialog.
+  if (dialog.SaveFailed()) dialog.ReportSaveFailure();
   return false;
 }

@@ -67,6 +67,8 @@ const MessageMap& CSettingsDlg::GetMessageMap() const {
       OnMessage(WM_DESTROY, &CSettingsDlg::OnDestroy),
       OnClicked(IDC_APPLY, &CSettingsDlg::OnApply),
       OnClicked(IDC_EXIT, &CSettingsDlg::OnExit),
+      OnMessageResult(WM_QUERYENDSESSION, &CSettingsDlg::OnQueryEndSession),
+      OnMessageResult(WM_ENDSESSION, &CSettingsDlg::OnEndSession),
   };
   static const MessageMap map{entries, sizeof entries / sizeof entries[0]};
   return map;
@@ -133,14 +135,33 @@ void CSettingsDlg::OnExit() { PostMessageW(WM_CLOSE); }
 
 void CSettingsDlg::OnDestroy() {
   CDialog::OnDestroy();
+  FlushStore();
+}
+
+LRESULT CSettingsDlg::OnQueryEndSession(WPARAM, LPARAM) { return TRUE; }
+
+LRESULT CSettingsDlg::OnEndSession(WPARAM ending, LPARAM) {
+  if (ending) {
+    FlushStore();
+    DisableApply();
+  }
+  return 0;
+}
+
+void CSettingsDlg::FlushStore() {
+  if (flushed) return;
+  flushed = true;
   // An unreadable file is never replaced; the status line has said so.
   const bool mustWrite = fileFound && !CfgReadFailed();
-  if (CfgFlush() || !mustWrite) return;
+  saveFailed = !CfgFlush() && mustWrite;
+}
+
+void CSettingsDlg::ReportSaveFailure() const {
   wchar_t path[kPathRoom];
   if (::MultiByteToWideChar(CP_UTF8, 0, cfgPath, -1, path, kPathRoom) <= 0) path[0] = L'\0';
   wchar_t text[kPathRoom + 64] = L"設定ファイルを保存できませんでした。\n";
   std::wcscat(text, path);
-  // No owner: the dialog is already hidden on its way out.
+  // No owner: the dialog is gone.
   ::MessageBoxW(nullptr, text, L"plix環境設定ツール", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
