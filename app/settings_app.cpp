@@ -26,5 +26,8 @@ bool CSettingsApp::InitInstance() {
 
   CSettingsDlg dialog(nullptr);
   dialog.DoModal();
+  // Only now: shown from inside the window's destruction, the box's modal
+  // loop would hand anything still queued to a half-destroyed dialog.
+  if (dialog.SaveFailed()) dialog.ReportSaveFailure();
   return false;
 }

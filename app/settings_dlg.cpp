@@ -65,6 +65,8 @@ const MessageMap& CSettingsDlg::GetMessageMap() const {
       OnMessage(WM_DESTROY, &CSettingsDlg::OnDestroy),
       OnClicked(IDC_APPLY, &CSettingsDlg::OnApply),
       OnClicked(IDC_EXIT, &CSettingsDlg::OnExit),
+      OnMessageResult(WM_QUERYENDSESSION, &CSettingsDlg::OnQueryEndSession),
+      OnMessageResult(WM_ENDSESSION, &CSettingsDlg::OnEndSession),
   };
   static const MessageMap map{entries, sizeof entries / sizeof entries[0]};
   return map;
@@ -129,13 +131,32 @@ void CSettingsDlg::OnExit() { PostMessageW(WM_CLOSE); }
 
 void CSettingsDlg::OnDestroy() {
   CDialog::OnDestroy();
+  FlushStore();
+}
+
+LRESULT CSettingsDlg::OnQueryEndSession(WPARAM, LPARAM) { return TRUE; }
+
+LRESULT CSettingsDlg::OnEndSession(WPARAM ending, LPARAM) {
+  if (ending) {
+    FlushStore();
+    DisableApply();
+  }
+  return 0;
+}
+
+void CSettingsDlg::FlushStore() {
+  if (flushed) return;
+  flushed = true;
   // An unreadable file is never replaced; the status line has said so.
   const bool mustWrite = fileFound && !CfgReadFailed();
-  if (CfgFlush() || !mustWrite) return;
+  saveFailed = !CfgFlush() && mustWrite;
+}
+
+void CSettingsDlg::ReportSaveFailure() const {
   wchar_t path[kPathRoom];
   if (::MultiByteToWideChar(CP_UTF8, 0, cfgPath, -1, path, kPathRoom) <= 0) path[0] = L'\0';
   const std::wstring text = UiString(IDS_SAVE_FAILED) + L"\n" + path;
-  // No owner: the dialog is already hidden on its way out.
+  // No owner: the dialog is gone.
   ::MessageBoxW(nullptr, text.c_str(), UiString(IDS_SAVE_FAILED_TITLE).c_str(),
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }

@@ -2,8 +2,10 @@
 // plix.cfg (the current directory first, then the exe's own), loads the
 // twelve settings into its buttons through the catalogue, applies the changed
 // ones once per run, and has the store write the file when its window is
-// destroyed, however it was closed. Enter does nothing; Esc, the close box
-// and the exit button close it.
+// destroyed, however it was closed, or earlier when Windows ends the session
+// (which ends the process without destroying any window). Enter does
+// nothing; Esc, the close box and the exit button close it. A failed save is
+// kept for the application to report once the dialog is gone.
 #pragma once
 
 #include "app/catalogue.h"
@@ -23,6 +25,12 @@ class CSettingsDlg : public CDialog, public SettingControls {
     return CDialog::GetCheckedRadioButton(firstId, lastId);
   }
 
+  // After the dialog has ended: whether writing a loaded file failed.
+  bool SaveFailed() const { return saveFailed; }
+  // Tells the player, in a message box naming the file, that it could not
+  // be saved. For the application to call once the dialog is gone.
+  void ReportSaveFailure() const;
+
  protected:
   const MessageMap& GetMessageMap() const override;
   void DoDataExchange(CDataExchange& dx) override;
@@ -36,9 +44,15 @@ class CSettingsDlg : public CDialog, public SettingControls {
   void OnApply();
   // Button IDC_EXIT: closes the dialog as the close box does.
   void OnExit();
-  // Flushes the store: the file is written here, and only here. A failed
-  // write of a loaded file is reported in a message box.
+  // Flushes the store (FlushStore): the file is written here, unless the
+  // end of the session wrote it already.
   void OnDestroy();
+  // The session may end: the tool has nothing to ask.
+  LRESULT OnQueryEndSession(WPARAM, LPARAM);
+  // ending (wParam) true: flushes the store now, before the process is
+  // ended, with no message box; the run is over, so apply is disabled.
+  // false (the end was cancelled): nothing happens.
+  LRESULT OnEndSession(WPARAM ending, LPARAM);
   // Paints the icon when the dialog is minimised.
   void OnPaint();
   HICON OnQueryDragIcon();
@@ -51,6 +65,9 @@ class CSettingsDlg : public CDialog, public SettingControls {
   static constexpr int kPathRoom = 2048;
 
   void DisableApply();
+  // Has the store write the file, once per run; keeps a failure of a file
+  // that was loaded (a missing or unreadable one is never written).
+  void FlushStore();
   // Sets baseDir and cfgPath; false when no plix.cfg was found.
   bool LocateConfig();
 
@@ -60,4 +77,6 @@ class CSettingsDlg : public CDialog, public SettingControls {
   char cfgPath[kPathRoom] = {};  // UTF-8: baseDir + "plix.cfg"
   LoadedValues loaded = {};
   HICON icon;
+  bool flushed = false;
+  bool saveFailed = false;
 };

@@ -20,7 +20,8 @@ int64_t GetFileSizeByName(const char* path);
 // A new block holding the file's bytes, followed by one NUL that is not part
 // of the size, or null when the file is missing, is not a regular file,
 // cannot be opened for reading with read sharing (another program holding
-// it without that sharing included), reads short,
+// it without that sharing included, past a retry of about a second, as
+// ReadFileChunks does), reads short,
 // is 2 GiB or larger, or memory runs out. A 0-byte file gives a block with
 // size 0. sizeOut may be null. Never creates a file.
 char* ReadWholeFile(const char* path, size_t* sizeOut);
@@ -43,6 +44,22 @@ size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t o
 // attributes (POSIX: its permission bits) are kept. True when the new bytes
 // are in place; on false the old file is untouched and no temporary file is
 // left.
+//
+// A symbolic link is followed to the file it finally leads to, which is
+// replaced in its own folder; the link stays (a link leading nowhere is
+// refused). Two cases are written in place instead: the new bytes over the
+// old from the start, the end of the file cut to their length, then a flush.
+// That is not atomic (a crash or a full disk midway leaves a mix), and it is
+// still taken because the atomic form would do worse:
+// - a file with more than one hard link, which a rename would split from its
+//   other names;
+// - a file the folder allows no new file beside (no right to create the
+//   temporary file) while the file itself opens for writing, as installers
+//   grant for a settings file in a protected folder: the atomic form could
+//   not save at all.
+// In place, false still means the save failed; the old bytes are untouched
+// when it failed before the first write (the file did not open for
+// writing, say).
 bool SaveFileAtomic(const char* path, const void* data, size_t size);
 
 // Fills buffer with up to capacity bytes of the new content; 0 ends it.
@@ -65,7 +82,10 @@ int ReadFileChunks(const char* path, ChunkSink sink, void* context);
 // ignored.
 void FreeBlock(void* block);
 
-// Test seam: once `bytes` more bytes have been written by WriteFileData or a
-// save, the write in progress fails as on a full disk, and the seam disarms
-// itself. A negative value disarms it.
+#ifdef PLIX_WRITE_FAULT_SEAM
+// Test seam, only in the store's test variant (cfgstore_seamed): once
+// `bytes` more bytes have been written by WriteFileData or a save, the write
+// in progress fails as on a full disk, and the seam disarms itself. A
+// negative value disarms it.
 void SetWriteFaultForTest(int64_t bytes);
+#endif

@@ -122,21 +122,70 @@ size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t o
   return start >= 0 && end > start ? static_cast<size_t>(end - start) : 0;
 }
 
+namespace {
+
+// The file a save must change: path itself, or the file its chain of
+// symbolic links ends at, so the link stays a link. *exists tells whether it
+// is there (then *st describes it). False for a link that leads nowhere: a
+// save would replace the link with a plain file.
+bool ResolveTarget(const char* path, std::string* target, struct stat* st, bool* exists) {
+  *exists = stat(path, st) == 0;
+  if (!*exists) {
+    struct stat link;
+    if (errno != ENOENT || lstat(path, &link) == 0) return false;
+    *target = path;
+    return true;
+  }
+  char* resolved = realpath(path, nullptr);
+  if (!resolved) return false;
+  *target = resolved;
+  std::free(resolved);
+  return true;
+}
+
+// Overwrites the file's bytes through its own inode: the new bytes from the
+// start, then the end cut to their length, then a flush.
+bool SaveInPlace(const std::string& target, const SaveBody& body) {
+  int fd;
+  do {
+    fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  off_t length = 0;
+  bool ok = WriteBody(body, [fd, &length](const char* data, size_t size) {
+    if (!WriteAll(fd, data, size)) return false;
+    length += static_cast<off_t>(size);
+    return true;
+  });
+  ok = ok && ftruncate(fd, length) == 0 && fsync(fd) == 0;
+  return close(fd) == 0 && ok;
+}
+
+}  // namespace
+
 bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   if (HasWildcard(path)) return false;
+  std::string target;
   struct stat st;
-  bool exists = stat(path, &st) == 0;
+  bool exists;
+  if (!ResolveTarget(path, &target, &st, &exists)) return false;
   if (exists && (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
     return false;
   }
-  if (!exists && errno != ENOENT) return false;
+  // A rename would give this name a new file and leave the other names on
+  // the old one.
+  if (exists && st.st_nlink > 1) return SaveInPlace(target, body);
 
   std::string temp;
   int fd = -1;
   for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = TempNameFor(path, attempt);
+    temp = TempNameFor(target.c_str(), attempt);
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) {
+      // A folder that allows no new file may still allow writing the file.
+      if (exists && (errno == EACCES || errno == EPERM)) return SaveInPlace(target, body);
+      return false;
+    }
   }
   if (fd < 0) return false;
 
@@ -144,12 +193,12 @@ bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
             WriteBody(body, [fd](const char* data, size_t size) { return WriteAll(fd, data, size); }) &&
             fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path) == 0;
+  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return false;
   }
-  SyncFolderOf(path);
+  SyncFolderOf(target.c_str());
   return true;
 }
 

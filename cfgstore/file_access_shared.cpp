@@ -4,11 +4,12 @@
 
 namespace file_access {
 
+bool HasWildcard(const char* path) { return std::strpbrk(path, "*?") != nullptr; }
+
+#ifdef PLIX_WRITE_FAULT_SEAM
 namespace {
 int64_t writeFaultBudget = -1;
 }  // namespace
-
-bool HasWildcard(const char* path) { return std::strpbrk(path, "*?") != nullptr; }
 
 size_t WriteAllowance(size_t size, bool* fault) {
   *fault = false;
@@ -22,6 +23,7 @@ size_t WriteAllowance(size_t size, bool* fault) {
   writeFaultBudget -= static_cast<int64_t>(size);
   return size;
 }
+#endif
 
 }  // namespace file_access
 
@@ -36,4 +38,6 @@ bool SaveFileAtomicFrom(const char* path, ChunkSource source, void* context) {
 
 void FreeBlock(void* block) { std::free(block); }
 
+#ifdef PLIX_WRITE_FAULT_SEAM
 void SetWriteFaultForTest(int64_t bytes) { file_access::writeFaultBudget = bytes < 0 ? -1 : bytes; }
+#endif

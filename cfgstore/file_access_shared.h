@@ -18,8 +18,16 @@ constexpr int64_t kMaxFileSize = INT64_C(0x7FFFFFFF);
 bool HasWildcard(const char* path);
 
 // How many of the next size bytes may reach the disk before the test seam's
-// simulated full disk; *fault is set when the write must then fail.
+// simulated full disk; *fault is set when the write must then fail. Without
+// the seam (the product) every byte may.
+#ifdef PLIX_WRITE_FAULT_SEAM
 size_t WriteAllowance(size_t size, bool* fault);
+#else
+inline size_t WriteAllowance(size_t size, bool* fault) {
+  *fault = false;
+  return size;
+}
+#endif
 
 // The content of a save: the whole of it, or a source giving it piece by piece.
 struct SaveBody {

@@ -6,6 +6,14 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "cfgstore/test_files.h"
 
@@ -256,6 +264,151 @@ TEST_F(SaveTest, KeepsThePermissionBits) {
 }
 #endif
 
+// What a save keeps of the file it changes: the links leading to it, the
+// other names of it, and a file in a folder that allows no new file.
+
+// The identity of the file a path finally leads to: a rename gives a new
+// one, a write in place keeps it.
+std::string FileIdentity(const std::string& path) {
+#ifdef _WIN32
+  HANDLE file = CreateFileW(fs::u8path(path).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  bool ok = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return ok ? std::to_string(info.nFileIndexHigh) + ":" + std::to_string(info.nFileIndexLow) : "?";
+#else
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : "?";
+#endif
+}
+
+// Rights are only checked for an unprivileged user: run as root, the save
+// goes to a child process that drops to nobody first.
+bool SaveAsUnprivileged(const std::string& path, const std::string& bytes) {
+#ifndef _WIN32
+  if (geteuid() == 0) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      _exit(SaveFileAtomic(path.c_str(), bytes.data(), bytes.size()) ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not drop to nobody";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+#endif
+  return SaveFileAtomic(path.c_str(), bytes.data(), bytes.size());
+}
+
+constexpr char kOld[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n; a longer old text\r\n";
+constexpr char kNew[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\n";
+
+enum class Identity { kKept, kNew };
+
+struct KeepCase {
+  const char* name;
+  // Makes plix.cfg (and what it leads to) holding kOld.
+  void (*setUp)(const TempDir& dir);
+  bool unprivileged;
+  int64_t faultAfter;  // a simulated full disk after this many bytes; -1: none
+  bool saved;
+  // Where the bytes are read back, and what they must be.
+  std::vector<std::pair<std::string, std::string>> files;
+  Identity identity;  // of the file plix.cfg leads to
+  std::vector<std::string> entries;  // everything in the folder afterwards
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+void MakeHardLinked(const TempDir& dir) {
+  WriteBytes(dir.Path("plix.cfg"), kOld);
+  fs::create_hard_link(fs::u8path(dir.Path("plix.cfg")), fs::u8path(dir.Path("backup.cfg")));
+}
+
+const KeepCase kKeepCases[] = {
+    {"HardLinkedFileIsWrittenInPlace", MakeHardLinked, false, -1, true,
+     {{"plix.cfg", kNew}, {"backup.cfg", kNew}}, Identity::kKept, {"backup.cfg", "plix.cfg"}},
+    {"HardLinkedFileOnAFullDiskKeepsItsBytes", MakeHardLinked, false, 0, false,
+     {{"plix.cfg", kOld}, {"backup.cfg", kOld}}, Identity::kKept, {"backup.cfg", "plix.cfg"}},
+#ifndef _WIN32
+    {"FolderWithoutNewFilesWritesInPlace",
+     [](const TempDir& dir) {
+       WriteBytes(dir.Path("plix.cfg"), kOld);
+       chmod(dir.Path("plix.cfg").c_str(), 0666);
+       chmod(dir.Path("").c_str(), 0555);
+     },
+     true, -1, true, {{"plix.cfg", kNew}}, Identity::kKept, {"plix.cfg"}},
+    {"FolderAndFileBothClosedFails",
+     [](const TempDir& dir) {
+       WriteBytes(dir.Path("plix.cfg"), kOld);
+       chmod(dir.Path("plix.cfg").c_str(), 0464);  // writable by a group the saver is not in
+       chmod(dir.Path("").c_str(), 0555);
+     },
+     true, -1, false, {{"plix.cfg", kOld}}, Identity::kKept, {"plix.cfg"}},
+    {"SymbolicLinkStaysAndItsTargetIsReplaced",
+     [](const TempDir& dir) {
+       fs::create_directory(fs::u8path(dir.Path("synced")));
+       WriteBytes(dir.Path("synced/plix.cfg"), kOld);
+       fs::create_symlink("synced/plix.cfg", fs::u8path(dir.Path("plix.cfg")));
+     },
+     false, -1, true, {{"plix.cfg", kNew}, {"synced/plix.cfg", kNew}}, Identity::kNew,
+     {"plix.cfg", "synced", "synced/plix.cfg"}},
+    {"ChainOfLinksLeadsToTheLastFile",
+     [](const TempDir& dir) {
+       fs::create_directory(fs::u8path(dir.Path("synced")));
+       WriteBytes(dir.Path("synced/real.cfg"), kOld);
+       fs::create_symlink("real.cfg", fs::u8path(dir.Path("synced/link.cfg")));
+       fs::create_symlink(fs::u8path(dir.Path("synced/link.cfg")), fs::u8path(dir.Path("plix.cfg")));
+     },
+     false, -1, true, {{"plix.cfg", kNew}, {"synced/real.cfg", kNew}}, Identity::kNew,
+     {"plix.cfg", "synced", "synced/link.cfg", "synced/real.cfg"}},
+    {"LinkLeadingNowhereIsRefused",
+     [](const TempDir& dir) { fs::create_symlink("missing.cfg", fs::u8path(dir.Path("plix.cfg"))); },
+     false, -1, false, {}, Identity::kKept, {"plix.cfg"}},
+#endif
+};
+
+class KeepTest : public ::testing::TestWithParam<KeepCase> {
+ protected:
+  // Every entry below the folder, links not followed, sorted.
+  std::vector<std::string> AllEntries() const {
+    std::vector<std::string> names;
+    const fs::path root = fs::u8path(dir.Path(""));
+    for (auto& entry : fs::recursive_directory_iterator(root))
+      names.push_back(entry.path().lexically_relative(root).generic_u8string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir;
+};
+
+TEST_P(KeepTest, SaveKeepsWhatTheFileIs) {
+  const KeepCase& c = GetParam();
+  c.setUp(dir);
+  const std::string file = dir.Path("plix.cfg");
+  const bool wasLink = fs::is_symlink(fs::u8path(file));
+  const std::string before = FileIdentity(file);
+  const std::string bytes = kNew;
+  SetWriteFaultForTest(c.faultAfter);
+  const bool saved = c.unprivileged ? SaveAsUnprivileged(file, bytes)
+                                    : SaveFileAtomic(file.c_str(), bytes.data(), bytes.size());
+  SetWriteFaultForTest(-1);
+  EXPECT_EQ(saved, c.saved);
+  for (const auto& [name, expected] : c.files) EXPECT_EQ(ReadBytes(dir.Path(name)), expected) << name;
+  if (!c.files.empty()) {
+    EXPECT_EQ(FileIdentity(file) == before, c.identity == Identity::kKept) << "identity of the file";
+  }
+  EXPECT_EQ(fs::is_symlink(fs::u8path(file)), wasLink) << "the link was replaced";
+  EXPECT_EQ(AllEntries(), c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeepTest, ::testing::ValuesIn(kKeepCases),
+                         [](const ::testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.name); });
+
 struct Collected {
   std::string bytes;
   int chunks = 0;
@@ -297,5 +450,33 @@ TEST_F(FileAccessTest, ReadFileChunksTellsMissingFromUnreadable) {
   EXPECT_EQ(ReadFileChunks(dir.Path("folder").c_str(), Collect, &c), 0);
   EXPECT_EQ(c.chunks, 0);
 }
+
+#ifdef _WIN32
+// Scanners and sync tools hold a file for a moment after it changes: both
+// ways of reading wait that out, as the save does.
+TEST_F(FileAccessTest, AFileHeldForAMomentIsReadOnceFreed) {
+  WriteBytes(file, "held");
+  for (bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "ReadWholeFile" : "ReadFileChunks");
+    HANDLE held = HoldWithoutSharing(file);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread release([held] {
+      Sleep(300);
+      CloseHandle(held);
+    });
+    if (whole) {
+      size_t size = 0;
+      char* block = ReadWholeFile(file.c_str(), &size);
+      EXPECT_EQ(block ? std::string(block, size) : "<null>", "held");
+      FreeBlock(block);
+    } else {
+      Collected c;
+      EXPECT_EQ(ReadFileChunks(file.c_str(), Collect, &c), 1);
+      EXPECT_EQ(c.bytes, "held");
+    }
+    release.join();
+  }
+}
+#endif
 
 }  // namespace

@@ -63,6 +63,19 @@ HANDLE OpenForReading(const std::wstring& wide) {
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
+// OpenForReading, retrying a sharing violation: a scanner, backup or sync
+// tool holds a file it just saw change for a moment. The error of the last
+// attempt stays for the caller.
+HANDLE OpenForReadingPatiently(const std::wstring& wide) {
+  HANDLE file = OpenForReading(wide);
+  for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < kRetries; ++attempt) {
+    if (GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(kRetryDelayMs);
+    file = OpenForReading(wide);
+  }
+  return file;
+}
+
 // Only real disk files: names such as CON or a pipe open as devices.
 bool IsDiskFile(HANDLE file) { return GetFileType(file) == FILE_TYPE_DISK; }
 
@@ -93,6 +106,49 @@ bool MoveIntoPlace(const std::wstring& temp, const std::wstring& target) {
   }
 }
 
+// Follows a symbolic link to the file it finally leads to: *target becomes
+// that file's path, *attributes and *links describe it. The file is opened
+// for its attributes only, which no sharing mode denies. When it cannot be
+// opened the name is used as it is.
+void DescribeTarget(std::wstring* target, DWORD* attributes, DWORD* links) {
+  HANDLE file = CreateFileW(target->c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info)) {
+    *attributes = info.dwFileAttributes;
+    *links = info.nNumberOfLinks;
+  }
+  DWORD room = GetFinalPathNameByHandleW(file, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (room > 0) {
+    std::wstring final(room, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, &final[0], room, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length > 0 && length < room) {
+      final.resize(length);
+      *target = final;
+    }
+  }
+  CloseHandle(file);
+}
+
+// Overwrites the file's bytes through the file itself: the new bytes from
+// the start, then the end set to their length, then a flush. A sharing
+// violation at open is retried as a replace is.
+bool SaveInPlace(const std::wstring& target, const SaveBody& body) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0;; ++attempt) {
+    file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) break;
+    if (GetLastError() != ERROR_SHARING_VIOLATION || attempt >= kRetries) return false;
+    Sleep(kRetryDelayMs);
+  }
+  bool ok = WriteBody(body, [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
+            SetEndOfFile(file) && FlushFileBuffers(file);
+  return CloseHandle(file) && ok;
+}
+
 }  // namespace
 
 int FileExists(const char* path) {
@@ -111,7 +167,7 @@ int64_t GetFileSizeByName(const char* path) {
 char* ReadWholeFile(const char* path, size_t* sizeOut) {
   std::wstring wide;
   if (!Widen(path, wide)) return nullptr;
-  HANDLE file = OpenForReading(wide);
+  HANDLE file = OpenForReadingPatiently(wide);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   char* block = nullptr;
   LARGE_INTEGER length;
@@ -164,12 +220,18 @@ bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   std::wstring target;
   if (!Widen(path, target)) return false;
   DWORD attributes = GetFileAttributesW(target.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   DWORD keep = 0;
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
+  DWORD links = 1;
+  if (exists) {
+    DescribeTarget(&target, &attributes, &links);
     // MoveFileExW (on Wine at least) replaces a read-only file: refuse here.
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
     keep = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   }
+  // A move would give this name a new file and leave the other names on the
+  // old one.
+  if (links > 1) return SaveInPlace(target, body);
 
   std::wstring temp;
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -177,8 +239,10 @@ bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
     temp = TempNameFor(target, attempt);
     file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        keep ? keep : FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
-        GetLastError() != ERROR_ALREADY_EXISTS) {
+    const DWORD error = GetLastError();
+    if (file == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      // A folder that allows no new file may still allow writing the file.
+      if (exists && error == ERROR_ACCESS_DENIED) return SaveInPlace(target, body);
       return false;
     }
   }
@@ -195,13 +259,10 @@ bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
 int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
   std::wstring wide;
   if (!Widen(path, wide)) return -1;
-  HANDLE file = OpenForReading(wide);
-  for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+  HANDLE file = OpenForReadingPatiently(wide);
+  if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return -1;
-    if (error != ERROR_SHARING_VIOLATION || attempt >= kRetries) return 0;
-    Sleep(kRetryDelayMs);
-    file = OpenForReading(wide);
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? -1 : 0;
   }
   char* buffer = static_cast<char*>(std::malloc(kChunkSize));
   int result = buffer && IsDiskFile(file) ? 1 : 0;

@@ -59,7 +59,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
   return result;
 }
 
-INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     if (HIWORD(wParam) != BN_CLICKED) return FALSE;
     const int id = LOWORD(wParam);
@@ -83,6 +83,11 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM) {
     // WM_QUERYDRAGICON is one of the messages whose result a dialog
     // procedure returns directly.
     return reinterpret_cast<INT_PTR>((this->*entry->iconHandler)());
+  }
+  if (entry->resultHandler != nullptr) {
+    const LRESULT result = (this->*entry->resultHandler)(wParam, lParam);
+    ::SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, result);
+    return TRUE;
   }
   defaultWanted_ = false;
   (this->*entry->handler)();

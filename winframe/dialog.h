@@ -2,7 +2,7 @@
 // resources, with its messages dispatched through a small message map.
 //
 // A derived dialog lists its handlers in GetMessageMap (OnMessage, OnClicked,
-// OnDragIcon entries); messages without an entry get the system's default
+// OnDragIcon, OnMessageResult entries); messages without an entry get the system's default
 // dialog handling, except the buttons IDOK and IDCANCEL (Enter, Esc, and the
 // close box through WM_CLOSE), which call OnOK and OnCancel.
 #pragma once
@@ -18,6 +18,7 @@ struct MessageEntry {
   int controlId;   // the clicked button; 0 for other messages
   void (CDialog::*handler)();     // every message but WM_QUERYDRAGICON
   HICON (CDialog::*iconHandler)();  // WM_QUERYDRAGICON
+  LRESULT (CDialog::*resultHandler)(WPARAM, LPARAM);  // OnMessageResult
 };
 
 struct MessageMap {
@@ -69,15 +70,22 @@ class CDialog : public CWnd {
   // Message-map entries for handlers of a derived dialog D.
   template <class D>
   static MessageEntry OnMessage(UINT message, void (D::*handler)()) {
-    return {message, 0, static_cast<void (CDialog::*)()>(handler), nullptr};
+    return {message, 0, static_cast<void (CDialog::*)()>(handler), nullptr, nullptr};
   }
   template <class D>
   static MessageEntry OnClicked(int controlId, void (D::*handler)()) {
-    return {WM_COMMAND, controlId, static_cast<void (CDialog::*)()>(handler), nullptr};
+    return {WM_COMMAND, controlId, static_cast<void (CDialog::*)()>(handler), nullptr, nullptr};
   }
   template <class D>
   static MessageEntry OnDragIcon(HICON (D::*handler)()) {
-    return {WM_QUERYDRAGICON, 0, nullptr, static_cast<HICON (CDialog::*)()>(handler)};
+    return {WM_QUERYDRAGICON, 0, nullptr, static_cast<HICON (CDialog::*)()>(handler), nullptr};
+  }
+  // A handler that gets the message's parameters and gives its result, as a
+  // window procedure returns it (the dialog hands it on through
+  // DWLP_MSGRESULT). The message counts as handled.
+  template <class D>
+  static MessageEntry OnMessageResult(UINT message, LRESULT (D::*handler)(WPARAM, LPARAM)) {
+    return {message, 0, nullptr, nullptr, static_cast<LRESULT (CDialog::*)(WPARAM, LPARAM)>(handler)};
   }
 
  private:

@@ -1,7 +1,8 @@
 // A Western system: with ANSI code page 1252 the tool shows English, its
 // status texts read right, and a game folder named in Japanese (outside that
 // code page) is found and written. Needs Wine started with
-// LANG=en_US.UTF-8; the build registers a ctest entry that does so.
+// LANG=en_US.UTF-8; the build registers a ctest entry that does so. Without
+// it the cases fail.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -30,9 +31,12 @@ void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 class LocaleCp1252Test : public ::testing::TestWithParam<LocaleCase> {
  protected:
   void SetUp() override {
+    // A run that cannot set up the Western code page has tested nothing:
+    // it fails, saying why.
     if (::GetACP() != 1252)
-      GTEST_SKIP() << "needs ANSI code page 1252 (Wine started with LANG=en_US.UTF-8, e.g. "
-                      "PLIX_WINE_LANG=en_US.UTF-8 scripts/wine-run); this session has "
+      GTEST_FAIL() << "needs ANSI code page 1252 (Wine started with LANG=en_US.UTF-8, e.g. "
+                      "PLIX_WINE_LANG=en_US.UTF-8 scripts/wine-run, and that locale generated); "
+                      "this session has "
                    << ::GetACP();
   }
 };

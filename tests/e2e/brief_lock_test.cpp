@@ -1,0 +1,75 @@
+// A virus scanner, backup or sync tool holds plix.cfg for a moment after it
+// changes. Such a moment as the tool starts is waited out: the dialog loads
+// as usual. (A hold for the whole start shows the file as unreadable:
+// faults_test.cpp.)
+#include <windows.h>
+
+#include <cwchar>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/cfg_samples.h"
+#include "tests/e2e/dialog_driver.h"
+#include "tests/e2e/dialog_template.h"
+#include "tests/e2e/game_folder.h"
+#include "tests/e2e/tool_process.h"
+
+namespace {
+
+struct Hidden {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindAnyDialog(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<Hidden*>(param);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  wchar_t cls[16] = {};
+  ::GetClassNameW(window, cls, 16);
+  if (owner != search->pid || std::wcscmp(cls, L"#32770") != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The dialog window of process pid, shown or not: it exists, still hidden,
+// while the dialog initialises (and loads the file).
+HWND WaitDialogCreated(ToolProcess& tool) {
+  const ULONGLONG end = ::GetTickCount64() + kWindowTimeoutMs;
+  Hidden search{tool.Pid(), nullptr};
+  while (!search.found && tool.Running() && ::GetTickCount64() < end) {
+    ::EnumWindows(FindAnyDialog, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) ::Sleep(5);
+  }
+  return search.found;
+}
+
+TEST(BriefLockTest, AHoldAsTheToolStartsIsWaitedOut) {
+  GameFolder folder;
+  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kWindowedCfg));
+  HANDLE held = ::CreateFileW(folder.FilePath(L"plix.cfg").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  ToolProcess tool;
+  ASSERT_TRUE(tool.Start(ToolExePath(), folder.Path())) << Narrow(tool.Error());
+  HWND created = WaitDialogCreated(tool);
+  ::Sleep(300);
+  // Still hidden: its initialisation is waiting for the file.
+  const bool waited = created && !::IsWindowVisible(created);
+  ::CloseHandle(held);
+  ASSERT_NE(created, nullptr) << "no dialog window";
+  EXPECT_TRUE(waited) << "the dialog showed while the file was still held";
+
+  HWND dialog = tool.WaitDialog();
+  ASSERT_EQ(dialog, created);
+  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
+  EXPECT_TRUE(IsChecked(dialog, 1002));
+  EXPECT_TRUE(IsControlEnabled(dialog, kApply));
+  Click(dialog, 1003);
+  Click(dialog, kApply);
+  ASSERT_TRUE(CloseTool(tool, dialog));
+  EXPECT_TRUE(SameBytes(kWindowedToFullScreen, folder.Read(L"plix.cfg")));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// plix.cfg as a link to a file elsewhere (players link their settings into a
+// synced folder): the save reaches the file the link leads to, and the link
+// stays a link, so the synced copy is the one the game reads. Under Wine the
+// symbolic link is a Unix one, which is what such a set-up is there.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/cfg_samples.h"
+#include "tests/e2e/dialog_driver.h"
+#include "tests/e2e/dialog_template.h"
+#include "tests/e2e/game_folder.h"
+#include "tests/e2e/tool_process.h"
+
+namespace {
+
+// Under Wine, the Unix path of a Windows path; empty elsewhere.
+std::string UnixPath(const std::wstring& path) {
+  using ToUnix = char* (*)(const wchar_t*);
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  auto toUnix = kernel ? reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+                             ::GetProcAddress(kernel, "wine_get_unix_file_name")))
+                       : nullptr;
+  if (!toUnix) return "";
+  char* unix = toUnix(path.c_str());
+  if (!unix) return "";
+  std::string result(unix);
+  ::HeapFree(::GetProcessHeap(), 0, unix);
+  return result;
+}
+
+// Starts a command line (under Wine the handle of a Unix program does not
+// tell its end or its exit code, so the caller waits for what it makes).
+void Run(std::wstring commandLine) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+    return;
+  ::WaitForSingleObject(info.hProcess, kExitTimeoutMs);
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+}
+
+std::wstring Widen(const std::string& utf8) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n > 0 ? n - 1 : 0), L'\0');
+  if (n > 1) ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &out[0], n);
+  return out;
+}
+
+// The names in a folder other than the game folder itself.
+std::vector<std::wstring> NamesIn(const std::wstring& path) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  return names;
+}
+
+enum class Link { kSymbolic, kHard };
+
+// Waits until path exists (or not), as a started Unix program makes it so.
+void WaitExists(const std::wstring& path, bool exists) {
+  const ULONGLONG end = ::GetTickCount64() + kWindowTimeoutMs;
+  while ((::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) != exists &&
+         ::GetTickCount64() < end)
+    ::Sleep(20);
+}
+
+// The name link leading to target (relative to the link's folder), removed
+// when the case ends. Wine's DeleteFileW on a Unix link deletes the file it
+// leads to, so a Unix program removes that link.
+class LinkName {
+ public:
+  LinkName(Link kind, const GameFolder& folder, const std::wstring& name, const std::wstring& target)
+      : path(folder.FilePath(name)), unix(kind == Link::kSymbolic ? UnixPath(path) : "") {
+    if (kind == Link::kHard) {
+      ::CreateHardLinkW(path.c_str(), folder.FilePath(target).c_str(), nullptr);
+    } else if (!unix.empty()) {
+      // Wine's CreateSymbolicLinkW makes nothing; a Unix program it starts can.
+      std::wstring relative = target;
+      for (wchar_t& c : relative)
+        if (c == L'\\') c = L'/';
+      Run(L"Z:\\bin\\ln -s " + relative + L" \"" + Widen(unix) + L"\"");
+      WaitExists(path, true);
+    } else {
+      ::CreateSymbolicLinkW(path.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    }
+  }
+  ~LinkName() {
+    if (unix.empty()) {
+      ::DeleteFileW(path.c_str());
+      return;
+    }
+    Run(L"Z:\\bin\\rm -f \"" + Widen(unix) + L"\"");
+    WaitExists(path, false);
+  }
+  LinkName(const LinkName&) = delete;
+  LinkName& operator=(const LinkName&) = delete;
+
+ private:
+  std::wstring path;
+  std::string unix;  // a symbolic link's Unix path under Wine
+};
+
+struct LinkCase {
+  const char* name;
+  Link kind;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkedCfgTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkedCfgTest, TheSaveReachesTheLinkedFileAndTheLinkStays) {
+  const LinkCase& c = GetParam();
+  GameFolder folder;
+  ASSERT_TRUE(folder.Ok() && ::CreateDirectoryW(folder.FilePath(L"synced").c_str(), nullptr));
+  ASSERT_TRUE(folder.Write(L"synced\\plix.cfg", kWindowedCfg));
+  LinkName link(c.kind, folder, L"plix.cfg", L"synced\\plix.cfg");
+  ASSERT_TRUE(SameBytes(kWindowedCfg, folder.Read(L"plix.cfg"))) << "no link leading to the file";
+
+  ToolProcess tool;
+  HWND dialog;
+  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
+  EXPECT_TRUE(IsChecked(dialog, 1002));
+  Click(dialog, 1003);
+  Click(dialog, kApply);
+  ASSERT_TRUE(CloseTool(tool, dialog));
+
+  EXPECT_TRUE(SameBytes(kWindowedToFullScreen, folder.Read(L"synced\\plix.cfg"))) << "the synced file";
+  EXPECT_TRUE(SameBytes(kWindowedToFullScreen, folder.Read(L"plix.cfg"))) << "the game's name";
+  // Still one file under two names: what the sync tool brings in next is
+  // what the game reads.
+  constexpr char kSynced[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n; from the other machine\r\n";
+  ASSERT_TRUE(folder.Write(L"synced\\plix.cfg", kSynced));
+  EXPECT_TRUE(SameBytes(kSynced, folder.Read(L"plix.cfg"))) << "the link was replaced by a plain file";
+  EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"plix.cfg", L"synced"}));
+  EXPECT_EQ(NamesIn(folder.FilePath(L"synced")), std::vector<std::wstring>{L"plix.cfg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedCfgTest,
+                         ::testing::Values(LinkCase{"SymbolicLink", Link::kSymbolic},
+                                           LinkCase{"HardLink", Link::kHard}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
