@@ -54,6 +54,7 @@ class ToolProcess {
   // Ends the process the hard way and waits for it.
   void Kill();
 
+  DWORD Pid() const { return pid; }
   DWORD MainThreadId() const { return tid; }
   const std::wstring& Error() const { return error; }
 
