@@ -30,5 +30,6 @@ struct DialogIcons {
 };
 
 // Asks the dialog (whose thread is threadId) for its icons from inside its
-// process, through the hook DLL at hookDll.
+// process, through the hook DLL at hookDll; a dialog of the other machine
+// (an i686 tool) through the i686 helper e2e_icon_probe_host.
 DialogIcons QueryDialogIcons(HWND dialog, DWORD threadId, const std::wstring& hookDll);
