@@ -5,13 +5,15 @@
 PLIX_ROOT="${PLIX_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 
 # The 64-bit loader, called directly: /usr/bin/wine may pick the 32-bit one,
-# which cannot run on these machines.
+# which runs here only under qemu. The 64-bit loader starts 32-bit exes too,
+# in the same session.
 export WINELOADER=/usr/lib/wine/wine64
 export WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
 export WINEPREFIX="${PLIX_WINEPREFIX:-$PLIX_ROOT/build/wineprefix}"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No crash debugger: its window would block wineboot and the tests.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEARCH=win64
 # Code page 932 as the ANSI code page, as on a Japanese system.
 export LANG="${PLIX_WINE_LANG:-ja_JP.UTF-8}"
@@ -21,8 +23,15 @@ PLIX_XVFB_PID=""
 
 plix_wine() { "$WINELOADER" "$@"; }
 
-# Creates the prefix once (about 10 s); later calls return at once.
+# Creates the prefix once (about 10 s); later calls return at once. A prefix
+# made before 32-bit Wine was installed has an empty syswow64 and cannot
+# start a 32-bit exe: it is made anew.
 plix_wine_prefix() {
+  if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] \
+     && [ -f /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ]; then
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
@@ -34,6 +43,10 @@ plix_wine_prefix() {
 # The dialog asks for a font the prefix does not have; map it (and the
 # other common Japanese faces) to the IPA Gothic font from the distribution.
 plix_wine_fonts() {
+  # Wine draws the caption's buttons with Marlett glyphs, which it does not
+  # find in its own font folder here.
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp -f /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   local reg
   reg="$(mktemp --suffix=.reg)"
   {

@@ -30,5 +30,5 @@ struct DialogIcons {
 };
 
 // Asks the dialog (whose thread is threadId) for its icons from inside its
-// process, through the hook DLL at hookDll.
+// process, through the hook DLL at hookDll (see ProbeHook for an i686 tool).
 DialogIcons QueryDialogIcons(HWND dialog, DWORD threadId, const std::wstring& hookDll);

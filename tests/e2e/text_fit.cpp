@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tests/e2e/dialog_driver.h"
+#include "tests/e2e/probe_hook.h"
 #include "tests/e2e/tool_process.h"
 
 std::wstring TextFitProbePath() {
@@ -27,13 +28,9 @@ bool QueryTextFit(HWND dialog, FitReport* report) {
   if (!mapping) return false;
   auto* shared = static_cast<FitReport*>(::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   bool answered = false;
-  HMODULE module = shared ? ::LoadLibraryW(TextFitProbePath().c_str()) : nullptr;
-  auto hook = module ? reinterpret_cast<HOOKPROC>(
-                           reinterpret_cast<void*>(::GetProcAddress(module, "TextFitHook")))
-                     : nullptr;
-  HHOOK installed = hook ? ::SetWindowsHookExW(WH_GETMESSAGE, hook, module, toolThread) : nullptr;
+  const ProbeHook hook(dialog, toolThread, TextFitProbePath(), "TextFitHook");
   const UINT query = ::RegisterWindowMessageW(kTextFitMessage);
-  if (installed && query) {
+  if (shared && hook.Installed() && query) {
     MSG msg;
     ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // a queue for the reply
     ::PostMessageW(dialog, query, ::GetCurrentThreadId(), 0);
@@ -48,8 +45,6 @@ bool QueryTextFit(HWND dialog, FitReport* report) {
     }
   }
   if (answered) *report = *shared;
-  if (installed) ::UnhookWindowsHookEx(installed);
-  if (module) ::FreeLibrary(module);
   if (shared) ::UnmapViewOfFile(shared);
   ::CloseHandle(mapping);
   return answered;
