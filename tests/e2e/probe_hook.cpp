@@ -1,5 +1,7 @@
 #include "tests/e2e/probe_hook.h"
 
+#include <cstring>
+
 #include "tests/e2e/tool_process.h"
 
 namespace {
