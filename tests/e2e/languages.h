@@ -94,7 +94,7 @@ inline const std::vector<LanguageRow>& Languages() {
         L"Keep the display resolution [aspect-ratio mode]",
         L"Create a scaling surface [hardware scaling only]",
         L"Scaling",
-        L"Hardware [hardware interpolation] (recommended)",
+        L"Hardware [interpolation by GPU] (recommended)",
         L"Software [linear interpolation]",
         L"Software [no interpolation]",
         L"Pack file checks [ver.2.0 and later pack formats only]",
