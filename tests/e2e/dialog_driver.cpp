@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 
 #include "tests/e2e/dialog_template.h"
 #include "tests/e2e/tool_process.h"
@@ -176,4 +177,32 @@ std::string Narrow(const std::wstring& text) {
   ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], n,
                         nullptr, nullptr);
   return out;
+}
+
+LONG TemplateFontHeight(UINT dpi) { return -::MulDiv(9, static_cast<int>(dpi), 72); }
+
+BaseUnits TemplateFontUnits(UINT dpi) {
+  HDC dc = ::GetDC(nullptr);
+  LOGFONTW font = {};
+  font.lfHeight = TemplateFontHeight(dpi);
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = SHIFTJIS_CHARSET;
+  std::wcscpy(font.lfFaceName, L"ＭＳ ゴシック");
+  HFONT handle = ::CreateFontIndirectW(&font);
+  HGDIOBJ old = ::SelectObject(dc, handle);
+  TEXTMETRICW metrics = {};
+  ::GetTextMetricsW(dc, &metrics);
+  SIZE extent = {};
+  ::GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &extent);
+  ::SelectObject(dc, old);
+  ::DeleteObject(handle);
+  ::ReleaseDC(nullptr, dc);
+  return {(extent.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+UINT ScreenDpi() {
+  HDC dc = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
+  ::ReleaseDC(nullptr, dc);
+  return static_cast<UINT>(dpi);
 }

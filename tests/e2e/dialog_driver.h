@@ -44,6 +44,19 @@ void Close(HWND dialog, DWORD threadId, CloseRoute route);
 ::testing::AssertionResult CloseTool(ToolProcess& tool, HWND dialog,
                                      CloseRoute route = CloseRoute::kExitButton);
 
+// Dialog base units, as the dialog manager makes them from a font.
+struct BaseUnits {
+  int x, y;
+};
+// The template font ("ＭＳ ゴシック" 9 pt, Shift-JIS) at dpi: its lfHeight, and
+// its base units measured here. The font is asked for in pixels, so this
+// process's own DPI does not enter; a dialog laid out in any other font
+// comes out another size.
+LONG TemplateFontHeight(UINT dpi);
+BaseUnits TemplateFontUnits(UINT dpi);
+// LOGPIXELSY of the screen, as this process sees it.
+UINT ScreenDpi();
+
 // Byte-for-byte equality, naming the first difference on failure.
 ::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
 // Printable UTF-8 of a wide text, for failure messages.

@@ -90,34 +90,6 @@ class ScopedLogPixels {
   DWORD old = 0;
 };
 
-struct BaseUnits {
-  int x, y;
-};
-
-// The template font ("ＭＳ ゴシック" 9 pt) at dpi, measured here the way the
-// dialog manager measures it. The font is asked for in pixels, so this
-// process's own DPI does not enter.
-LONG TemplateFontHeight(UINT dpi) { return -::MulDiv(9, static_cast<int>(dpi), 72); }
-
-BaseUnits TemplateFontUnits(UINT dpi) {
-  HDC dc = ::GetDC(nullptr);
-  LOGFONTW font = {};
-  font.lfHeight = TemplateFontHeight(dpi);
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = SHIFTJIS_CHARSET;
-  std::wcscpy(font.lfFaceName, L"ＭＳ ゴシック");
-  HFONT handle = ::CreateFontIndirectW(&font);
-  HGDIOBJ old = ::SelectObject(dc, handle);
-  TEXTMETRICW metrics = {};
-  ::GetTextMetricsW(dc, &metrics);
-  SIZE extent = {};
-  ::GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &extent);
-  ::SelectObject(dc, old);
-  ::DeleteObject(handle);
-  ::ReleaseDC(nullptr, dc);
-  return {(extent.cx / 26 + 1) / 2, metrics.tmHeight};
-}
-
 // Dialog units to client pixels, position and size each on its own, as the
 // dialog manager creates the controls.
 RECT ToPixels(const BaseUnits& units, int x, int y, int w, int h) {

@@ -16,32 +16,6 @@
 
 namespace {
 
-struct BaseUnits {
-  int x, y;
-};
-
-// The base units of the template's font ("ＭＳ ゴシック" 9 pt, Shift-JIS),
-// made in this process the way the dialog manager makes them. A dialog laid
-// out in any other font comes out another size.
-BaseUnits TemplateFontUnits() {
-  HDC dc = ::GetDC(nullptr);
-  LOGFONTW font = {};
-  font.lfHeight = -::MulDiv(9, ::GetDeviceCaps(dc, LOGPIXELSY), 72);
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = SHIFTJIS_CHARSET;
-  std::wcscpy(font.lfFaceName, L"ＭＳ ゴシック");
-  HFONT handle = ::CreateFontIndirectW(&font);
-  HGDIOBJ old = ::SelectObject(dc, handle);
-  TEXTMETRICW metrics = {};
-  ::GetTextMetricsW(dc, &metrics);
-  SIZE extent = {};
-  ::GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &extent);
-  ::SelectObject(dc, old);
-  ::DeleteObject(handle);
-  ::ReleaseDC(nullptr, dc);
-  return {(extent.cx / 26 + 1) / 2, metrics.tmHeight};
-}
-
 // A control's rectangle in client pixels: position and size are mapped
 // from dialog units each on its own, as the dialog manager creates it.
 // Windows maps units for another process's dialog; Wine refuses
@@ -49,7 +23,7 @@ BaseUnits TemplateFontUnits() {
 RECT ToPixels(HWND dialog, int x, int y, int w, int h) {
   RECT mapped = {x, y, w, h};
   if (!::MapDialogRect(dialog, &mapped)) {
-    static const BaseUnits units = TemplateFontUnits();
+    static const BaseUnits units = TemplateFontUnits(ScreenDpi());
     mapped = {::MulDiv(x, units.x, 4), ::MulDiv(y, units.y, 8), ::MulDiv(w, units.x, 4),
               ::MulDiv(h, units.y, 8)};
   }
