@@ -9,14 +9,21 @@
 
 namespace {
 
-std::wstring UniqueRoot() {
+// A folder made anew for one case. Wine reuses process ids from run to run,
+// so a folder that a failed run left behind is passed over, not reused.
+std::wstring NewRoot() {
   static unsigned counter = 0;
   wchar_t temp[MAX_PATH + 1] = {};
   DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
   std::wstring base = (n > 0 && n <= MAX_PATH) ? std::wstring(temp, n) : L"C:\\";
   if (base.back() != L'\\') base += L'\\';
-  return base + L"plix-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-         std::to_wstring(++counter);
+  base += L"plix-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-";
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::wstring root = base + std::to_wstring(++counter);
+    if (::CreateDirectoryW(root.c_str(), nullptr)) return root;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return L"";
 }
 
 }  // namespace
@@ -50,15 +57,17 @@ void RemoveTree(const std::wstring& path) {
   ::RemoveDirectoryW(path.c_str());
 }
 
-GameFolder::GameFolder(const std::wstring& leaf) : root(UniqueRoot()), path(root) {
-  ok = ::CreateDirectoryW(root.c_str(), nullptr) != 0;
+GameFolder::GameFolder(const std::wstring& leaf) : root(NewRoot()), path(root) {
+  ok = !root.empty();
   if (ok && !leaf.empty()) {
     path = root + L"\\" + leaf;
     ok = ::CreateDirectoryW(path.c_str(), nullptr) != 0;
   }
 }
 
-GameFolder::~GameFolder() { RemoveTree(root); }
+GameFolder::~GameFolder() {
+  if (!root.empty()) RemoveTree(root);
+}
 
 bool GameFolder::Write(const std::wstring& name, const std::string& bytes) const {
   return WriteBytes(FilePath(name), bytes);
