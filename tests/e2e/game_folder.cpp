@@ -81,10 +81,10 @@ std::string GameFolder::Read(const std::wstring& name, bool* missing) const {
   return ReadBytes(FilePath(name), missing);
 }
 
-std::vector<std::wstring> GameFolder::Names() const {
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW entry;
-  HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
+  HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::wstring name = entry.cFileName;
@@ -94,6 +94,8 @@ std::vector<std::wstring> GameFolder::Names() const {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::vector<std::wstring> GameFolder::Names() const { return NamesIn(path); }
 
 std::wstring GameFolder::CopyTool() const {
   const std::wstring target = FilePath(L"plixcfg.exe");

@@ -40,3 +40,5 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path, bool* missing = nullptr);
 // Deletes a folder tree, clearing read-only attributes on the way.
 void RemoveTree(const std::wstring& path);
+// The names in folder, sorted.
+std::vector<std::wstring> NamesIn(const std::wstring& folder);

@@ -53,20 +53,6 @@ std::wstring Widen(const std::string& utf8) {
   return out;
 }
 
-// The names in a folder other than the game folder itself.
-std::vector<std::wstring> NamesIn(const std::wstring& path) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (::FindNextFileW(search, &entry));
-  ::FindClose(search);
-  return names;
-}
-
 enum class Link { kSymbolic, kHard };
 
 // Waits until path exists (or not), as a started Unix program makes it so.
