@@ -13,6 +13,9 @@
 
 namespace {
 
+// Fires once, after the dialog's first paint: the tooltips wait for it.
+constexpr UINT_PTR kTipsTimer = 1;
+
 // Bytes the current directory may take (NUL included): the backslash and the file
 // name still fit after it.
 constexpr int kCurrentDirRoom = 1920;
@@ -63,6 +66,7 @@ const MessageMap& CSettingsDlg::GetMessageMap() const {
       OnMessage(WM_PAINT, &CSettingsDlg::OnPaint),
       OnDragIcon(&CSettingsDlg::OnQueryDragIcon),
       OnMessage(WM_DESTROY, &CSettingsDlg::OnDestroy),
+      OnMessageResult(WM_TIMER, &CSettingsDlg::OnTimer),
       OnClicked(IDC_APPLY, &CSettingsDlg::OnApply),
       OnClicked(IDC_EXIT, &CSettingsDlg::OnExit),
       OnMessageResult(WM_QUERYENDSESSION, &CSettingsDlg::OnQueryEndSession),
@@ -91,7 +95,10 @@ bool CSettingsDlg::OnInitDialog() {
   SendMessageW(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessageW(WM_SETICON, ICON_SMALL,
                reinterpret_cast<LPARAM>(LoadSmallIconResource(IDR_MAINFRAME)));
-  AddButtonTips(Handle());
+  // No tip shows before the pointer has rested on a button, so the tips
+  // need not delay the dialog: a timer's message comes only after every
+  // paint the thread has pending.
+  ::SetTimer(Handle(), kTipsTimer, USER_TIMER_MINIMUM, nullptr);
 
   CfgReset();
   fileFound = LocateConfig();
@@ -132,6 +139,14 @@ void CSettingsDlg::OnExit() { PostMessageW(WM_CLOSE); }
 void CSettingsDlg::OnDestroy() {
   CDialog::OnDestroy();
   FlushStore();
+}
+
+LRESULT CSettingsDlg::OnTimer(WPARAM timer, LPARAM) {
+  if (timer == kTipsTimer) {
+    ::KillTimer(Handle(), kTipsTimer);
+    AddButtonTips(Handle());
+  }
+  return 0;
 }
 
 LRESULT CSettingsDlg::OnQueryEndSession(WPARAM, LPARAM) { return TRUE; }

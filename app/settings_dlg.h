@@ -47,6 +47,8 @@ class CSettingsDlg : public CDialog, public SettingControls {
   // Flushes the store (FlushStore): the file is written here, unless the
   // end of the session wrote it already.
   void OnDestroy();
+  // The tips timer (set at init): adds the buttons' tooltips.
+  LRESULT OnTimer(WPARAM timer, LPARAM);
   // The session may end: the tool has nothing to ask.
   LRESULT OnQueryEndSession(WPARAM, LPARAM);
   // ending (wParam) true: flushes the store now, before the process is

@@ -82,6 +82,9 @@ def main(argv):
     if startup:
         checks.append(("start-up within 1.2x of the minimal dialog exe",
                        float(startup["plixcfg_ms"]) / float(startup["minimal_ms"]), 1.2))
+        if "plixcfg_over_template" in startup:
+            checks.append(("start-up within 1.05x of the bare exe with its template (per round)",
+                           float(startup["plixcfg_over_template"]), 1.05))
     print()
     print("CPU time per byte, 16M vs 64K: %.2fx (1M vs 64K: %.2fx)" % (
         cpu_per_byte["16M"] / cpu_per_byte["64K"], cpu_per_byte["1M"] / cpu_per_byte["64K"]))

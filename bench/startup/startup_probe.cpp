@@ -1,9 +1,14 @@
 // Measures how long dialog programs take from CreateProcess until their
-// dialog is visible, the programs taken in turn, and prints the median of
-// each under its name:
+// dialog is visible, the programs taken in turn (each round starting one
+// program further on), and prints the median of each under its name:
 //
-//   startup_probe RUNS FOLDER NAME=PROGRAM.exe...
-//   -> NAME_ms=... (for each) runs=...
+//   startup_probe RUNS FOLDER NAME=PROGRAM.exe... LAST=PROGRAM.exe
+//   -> NAME_ms=... (for each) NAME_over_LAST=... (for each but LAST) runs=...
+//
+// NAME_over_LAST is the median, over the rounds, of NAME's time divided by
+// LAST's in the same round: the start-up of Wine itself drifts by tens of
+// milliseconds from one second to the next, and a ratio within a round
+// leaves that drift out.
 //
 // Each program starts in FOLDER, which gets a realistic plix.cfg, and is
 // closed with WM_CLOSE once its dialog shows; the next start waits for it
@@ -81,6 +86,10 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const int runs = _wtoi(argv[1]);
+  if (runs < 1) {
+    std::fprintf(stderr, "RUNS must be at least 1\n");
+    return 2;
+  }
   const std::wstring folder = argv[2];
   std::vector<std::string> names;
   std::vector<std::wstring> programs;
@@ -95,8 +104,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::string cfg = Narrow(argv[2]) + "\\plix.cfg";
   std::vector<std::vector<double>> times(programs.size());
+  // Each round starts one program further on: a start runs slower in some
+  // places of a round than in others, and no program may always have the
+  // same place.
+  const size_t count = programs.size();
   for (int run = -1; run < runs; ++run) {  // run -1 warms the caches up
-    for (size_t p = 0; p < programs.size(); ++p) {
+    for (size_t k = 0; k < count; ++k) {
+      const size_t p = (k + static_cast<size_t>(run + 1)) % count;
       if (!WriteWholeFile(cfg, RealisticCfg())) {
         std::fprintf(stderr, "cannot write %s\n", cfg.c_str());
         return 1;
@@ -109,8 +123,13 @@ int wmain(int argc, wchar_t** argv) {
       if (run >= 0) times[p].push_back(ms);
     }
   }
-  for (size_t p = 0; p < programs.size(); ++p) {
+  for (size_t p = 0; p < count; ++p) {
     std::printf("%s_ms=%.1f ", names[p].c_str(), Median(times[p]));
+  }
+  for (size_t p = 0; p + 1 < count; ++p) {
+    std::vector<double> ratios;
+    for (int run = 0; run < runs; ++run) ratios.push_back(times[p][run] / times[count - 1][run]);
+    std::printf("%s_over_%s=%.3f ", names[p].c_str(), names[count - 1].c_str(), Median(ratios));
   }
   std::printf("runs=%d\n", runs);
   return 0;

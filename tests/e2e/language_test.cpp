@@ -43,6 +43,17 @@ bool Inside(const RECT& outer, const RECT& inner) {
          inner.bottom <= outer.bottom;
 }
 
+// The tool adds its tooltips only after the dialog's first paint: asks until
+// they are there, or the wait is over (the report then shows none).
+bool QueryTextFitWithTips(HWND dialog, FitReport* report) {
+  const ULONGLONG end = ::GetTickCount64() + kWindowTimeoutMs;
+  while (QueryTextFit(dialog, report)) {
+    if (report->tooltipWindows > 0 || ::GetTickCount64() >= end) return true;
+    ::Sleep(50);
+  }
+  return false;
+}
+
 bool IsGroupBox(const FitRecord& r) { return r.id == -1 && (r.style & BS_TYPEMASK) == BS_GROUPBOX; }
 
 class LanguageTest : public ::testing::TestWithParam<LanguageRow> {
@@ -165,7 +176,7 @@ TEST_P(LanguageTest, TooltipsOnEveryButton) {
   const LanguageRow& row = GetParam();
   ASSERT_TRUE(Open(kWindowedCfg));
   FitReport report;
-  ASSERT_TRUE(QueryTextFit(dialog, &report)) << "the text probe got no answer";
+  ASSERT_TRUE(QueryTextFitWithTips(dialog, &report)) << "the text probe got no answer";
   EXPECT_EQ(report.tooltipWindows, 1);
   std::map<int, std::string> shown;
   for (int i = 0; i < report.tipCount; ++i) {
