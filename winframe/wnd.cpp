@@ -7,11 +7,11 @@ void CWnd::CheckDlgButton(int id, unsigned state) {
     ::SendMessageW(button, BM_SETCHECK, state, 0);
     return;
   }
-  // Checked as an automatic one, the button would uncheck the rest of its
-  // group, and finding the group walks the dialog's whole control list once
-  // per button of the group (under Wine a server round trip per control:
-  // ~4 ms a button, most of what the tool once added to its start-up). As a plain radio button it
-  // moves only its own check mark and tab stop.
+  // An automatic radio button, once checked, unchecks the rest of its group,
+  // and finding the group walks the dialog's whole control list once per
+  // button of the group: under Wine a server round trip per control, ~4 ms a
+  // button, most of what loading the settings cost at start-up. Checked as a
+  // plain radio button it moves only its own check mark and tab stop.
   const WPARAM buttonStyle = static_cast<WPARAM>(style & 0xFFFF);
   ::SendMessageW(button, BM_SETSTYLE, (buttonStyle & ~BS_TYPEMASK) | BS_RADIOBUTTON, FALSE);
   ::SendMessageW(button, BM_SETCHECK, state, 0);
