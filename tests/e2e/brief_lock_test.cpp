@@ -47,9 +47,8 @@ HWND WaitDialogCreated(ToolProcess& tool) {
 TEST(BriefLockTest, AHoldAsTheToolStartsIsWaitedOut) {
   GameFolder folder;
   ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kWindowedCfg));
-  HANDLE held = ::CreateFileW(folder.FilePath(L"plix.cfg").c_str(), GENERIC_READ, 0, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Exclusive held(folder.FilePath(L"plix.cfg"));
+  ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
 
   ToolProcess tool;
   ASSERT_TRUE(tool.Start(ToolExePath(), folder.Path())) << Narrow(tool.Error());
@@ -57,7 +56,7 @@ TEST(BriefLockTest, AHoldAsTheToolStartsIsWaitedOut) {
   ::Sleep(300);
   // Still hidden: its initialisation is waiting for the file.
   const bool waited = created && !::IsWindowVisible(created);
-  ::CloseHandle(held);
+  held.Release();
   ASSERT_NE(created, nullptr) << "no dialog window";
   EXPECT_TRUE(waited) << "the dialog showed while the file was still held";
 

@@ -15,28 +15,6 @@
 
 namespace {
 
-// Holds a file open with no sharing at all.
-struct Exclusive {
-  HANDLE handle;
-  explicit Exclusive(const std::wstring& path)
-      : handle(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~Exclusive() { Release(); }
-  void Release() {
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-    handle = INVALID_HANDLE_VALUE;
-  }
-  // The bytes through this handle (nobody else can open the file).
-  std::string Read() const {
-    std::string bytes;
-    ::SetFilePointer(handle, 0, nullptr, FILE_BEGIN);
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    return bytes;
-  }
-};
-
 // Every text of a message box's static controls, joined.
 std::wstring StaticTexts(HWND box) {
   std::wstring all;

@@ -2,6 +2,8 @@
 // the case ends (read-only files included).
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -42,3 +44,28 @@ std::string ReadBytes(const std::wstring& path, bool* missing = nullptr);
 void RemoveTree(const std::wstring& path);
 // The names in folder, sorted.
 std::vector<std::wstring> NamesIn(const std::wstring& folder);
+
+// Holds a file open with no sharing at all (as a scanner or a sync tool
+// may), until Release or the end of the object.
+struct Exclusive {
+  HANDLE handle;
+  explicit Exclusive(const std::wstring& path)
+      : handle(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  Exclusive(const Exclusive&) = delete;
+  Exclusive& operator=(const Exclusive&) = delete;
+  ~Exclusive() { Release(); }
+  void Release() {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+  }
+  // The bytes through this handle (nobody else can open the file).
+  std::string Read() const {
+    std::string bytes;
+    ::SetFilePointer(handle, 0, nullptr, FILE_BEGIN);
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    return bytes;
+  }
+};

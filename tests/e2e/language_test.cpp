@@ -224,16 +224,15 @@ TEST_P(LanguageTest, StatusTextsAndMessages) {
   {
     GameFolder locked;
     ASSERT_TRUE(locked.Ok() && locked.Write(L"plix.cfg", kWindowedCfg));
-    HANDLE held = ::CreateFileW(locked.FilePath(L"plix.cfg").c_str(), GENERIC_READ, 0, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Exclusive held(locked.FilePath(L"plix.cfg"));
+    ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
     ToolProcess unreadable;
     HWND shown;
     const bool opened = OpenTool(unreadable, ToolExePath(), locked.Path(), &shown);
     if (opened) {
       EXPECT_EQ(Narrow(ControlText(shown, kStatus)), Narrow(row.statusUnreadable));
     }
-    ::CloseHandle(held);
+    held.Release();
     ASSERT_TRUE(opened);
     ASSERT_TRUE(CloseTool(unreadable, shown));
   }

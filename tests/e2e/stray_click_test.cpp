@@ -4,6 +4,8 @@
 // second time.
 #include <windows.h>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
@@ -33,11 +35,10 @@ TEST_P(StrayApplyTest, WritesNothingMore) {
   if (c.cfg) {
     ASSERT_TRUE(folder.Write(L"plix.cfg", c.cfg));
   }
-  HANDLE held = INVALID_HANDLE_VALUE;
+  std::unique_ptr<Exclusive> held;
   if (c.held) {
-    held = ::CreateFileW(folder.FilePath(L"plix.cfg").c_str(), GENERIC_READ, 0, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    held = std::make_unique<Exclusive>(folder.FilePath(L"plix.cfg"));
+    ASSERT_NE(held->handle, INVALID_HANDLE_VALUE);
   }
 
   ToolProcess tool;
@@ -56,7 +57,7 @@ TEST_P(StrayApplyTest, WritesNothingMore) {
   ASSERT_TRUE(answered);
   EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(status)) << "the stray click applied";
 
-  if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
+  held.reset();
   ASSERT_TRUE(CloseTool(tool, dialog));
   if (c.expected) {
     EXPECT_TRUE(SameBytes(c.expected, folder.Read(L"plix.cfg")));
