@@ -253,13 +253,15 @@ TEST(DpiAwarenessTest, DeclaredInTheManifest) {
   HANDLE context = ::CreateActCtxW(&request);
   ASSERT_NE(context, INVALID_HANDLE_VALUE)
       << "no manifest in " << Narrow(exe) << ", error " << ::GetLastError();
-  // Windows 10 1607 and later read the first; 8.1 and 10 before it, the second.
+  // Windows 10 1607 and later read the first (1703 on know PerMonitorV2);
+  // older systems the second. No per monitor v1 anywhere: the dialog does not
+  // answer WM_DPICHANGED, which v1 leaves to it.
   EXPECT_EQ(Narrow(ManifestSetting(context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
                                    L"dpiAwareness")),
-            "PerMonitorV2, PerMonitor");
+            "PerMonitorV2, System");
   EXPECT_EQ(Narrow(ManifestSetting(context, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings",
                                    L"dpiAware")),
-            "true/pm");
+            "true");
   ::ReleaseActCtx(context);
 }
 
