@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,7 +13,7 @@
 
 #include "app/resource.h"
 #include "cfgstore/profile.h"
-#include "tests/file_bytes.h"
+#include "tests/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -103,32 +100,18 @@ std::string Crlf(const std::vector<const char*>& lines) {
   return text;
 }
 
-std::string ReadBytes(const fs::path& path) {
-  std::string bytes;
-  EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;
-  return bytes;
-}
-
 // Each test edits plix.cfg in a fresh folder of its own.
 class CatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    dir_ = fs::temp_directory_path() /
-           ("plixcat-" + std::to_string(std::random_device{}()) + "-" + std::to_string(stamp) +
-            "-" + std::to_string(counter++));
-    fs::create_directories(dir_);
-    file_ = dir_ / "plix.cfg";
+    ASSERT_TRUE(dir_.Ok()) << "no temporary folder";
+    file_ = dir_.Root() / "plix.cfg";
     path_ = file_.u8string();
     CfgReset();
   }
 
-  void TearDown() override {
-    CfgFlush();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  // Before the folder goes: the store lets go of its file.
+  void TearDown() override { CfgFlush(); }
 
   void Load(const std::string& bytes) {
     ASSERT_TRUE(WriteFileBytes(file_, bytes));
@@ -142,7 +125,7 @@ class CatalogueTest : public ::testing::Test {
     return ReadBytes(file_);
   }
 
-  fs::path dir_;
+  TempFolder dir_{"plixcat"};
   fs::path file_;
   std::string path_;
   FakeButtons buttons_;

@@ -37,13 +37,13 @@ inline void PrintTo(const LanguageRow& row, std::ostream* os) { *os << row.name;
 
 inline std::vector<const wchar_t*> JapaneseControlTexts() {
   std::vector<const wchar_t*> texts;
-  for (const TemplateControl& c : TemplateControls()) texts.push_back(c.id == kStatus ? nullptr : c.text);
+  for (const TemplateControl& c : TemplateControls()) texts.push_back(c.id == IDC_STATUS ? nullptr : c.text);
   return texts;
 }
 
 inline const std::vector<LanguageRow>& Languages() {
   static const std::vector<LanguageRow> rows = {
-      {"ja", "ja_JP.UTF-8", 0x0411, L"ＭＳ ゴシック", 1, L"[plix]環境設定ツール[ver.1.30]",
+      {"ja", "ja_JP.UTF-8", 0x0411, L"ＭＳ ゴシック", 1, L"[plix]環境設定ツール[ver." PLIX_VERSION_TEXT "]",
        JapaneseControlTexts(),
        L"設定後、適応ボタンを押して下さい。", L"設定ファイルが存在しません！", L"設定ファイルを読み込めません！", L"設定を変更しました。",
        L"設定ファイルを保存できませんでした。", L"plix環境設定ツール",
@@ -69,7 +69,7 @@ inline const std::vector<LanguageRow>& Languages() {
         {1019, L"パックファイルのヘッダ部の整合性をチェックします。ver.2.0以降のパック形式のみが対象です。"},
         {1020, L"パックファイルのデータ部を読み出すたびにチェックします。ver.2.0以降のパック形式のみが対象です。"},
         {1022, L"画像の描画にDirectDrawを使用します。アスペクト比固定フルスクリーンでは無効です。"}}},
-      {"en", "en_US.UTF-8", 0x0409, L"Segoe UI", 0, L"[plix] Settings Tool [ver.1.30]",
+      {"en", "en_US.UTF-8", 0x0409, L"Segoe UI", 0, L"[plix] Settings Tool [ver." PLIX_VERSION_TEXT "]",
        {L"&Apply",
         L"E&xit",
         L"Window mode",
@@ -127,7 +127,7 @@ inline const std::vector<LanguageRow>& Languages() {
         {1019, L"Checks that each pack file's header is consistent. Pack files of format ver.2.0 and later only."},
         {1020, L"Checks pack file data each time it is read. Pack files of format ver.2.0 and later only."},
         {1022, L"Draws the picture through DirectDraw. Has no effect in aspect-ratio full screen."}}},
-      {"zh_Hans", "zh_CN.UTF-8", 0x0804, L"Microsoft YaHei UI", 0, L"[plix]环境设置工具[ver.1.30]",
+      {"zh_Hans", "zh_CN.UTF-8", 0x0804, L"Microsoft YaHei UI", 0, L"[plix]环境设置工具[ver." PLIX_VERSION_TEXT "]",
        {L"应用(&A)",
         L"退出(&X)",
         L"窗口模式",
@@ -185,7 +185,7 @@ inline const std::vector<LanguageRow>& Languages() {
         {1019, L"检查封包文件头部的一致性。仅适用于 ver.2.0 以后的封包格式。"},
         {1020, L"每次读取时检查封包文件的数据。仅适用于 ver.2.0 以后的封包格式。"},
         {1022, L"通过 DirectDraw 绘制画面。在固定宽高比全屏模式下无效。"}}},
-      {"zh_Hant", "zh_TW.UTF-8", 0x0404, L"Microsoft JhengHei UI", 0, L"[plix]環境設定工具[ver.1.30]",
+      {"zh_Hant", "zh_TW.UTF-8", 0x0404, L"Microsoft JhengHei UI", 0, L"[plix]環境設定工具[ver." PLIX_VERSION_TEXT "]",
        {L"套用(&A)",
         L"結束(&X)",
         L"視窗模式",
@@ -243,7 +243,7 @@ inline const std::vector<LanguageRow>& Languages() {
         {1019, L"檢查封包檔案檔頭的一致性。僅適用於 ver.2.0 以後的封包格式。"},
         {1020, L"每次讀取時檢查封包檔案的資料。僅適用於 ver.2.0 以後的封包格式。"},
         {1022, L"透過 DirectDraw 繪製畫面。在固定長寬比全螢幕模式下無效。"}}},
-      {"ko", "ko_KR.UTF-8", 0x0412, L"Malgun Gothic", 0, L"[plix] 환경 설정 도구 [ver.1.30]",
+      {"ko", "ko_KR.UTF-8", 0x0412, L"Malgun Gothic", 0, L"[plix] 환경 설정 도구 [ver." PLIX_VERSION_TEXT "]",
        {L"적용(&A)",
         L"종료(&X)",
         L"화면 모드",
