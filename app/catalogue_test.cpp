@@ -1,5 +1,6 @@
 #include "app/catalogue.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "app/resource.h"
 #include "cfgstore/profile.h"
+#include "textutil/format.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -314,6 +316,20 @@ TEST_F(CatalogueTest, EveryChoiceReadsBackAfterItsWrite) {
 
 // --- the table -------------------------------------------------------------
 
+// The formatter's %d writes a negative number as its magnitude (the
+// dialect's rule), so a row may store nothing below 0: the file would
+// hold another value than the button stands for.
+void ExpectStoredValuesNotNegative(const SettingRow& row) {
+  for (int i = 0; i < row.buttonCount; ++i) {
+    EXPECT_GE(row.buttons[i].stored, 0) << row.key << ": button " << row.buttons[i].id
+                                        << " stores a negative value";
+  }
+  for (int c = 0; c < row.companionCount; ++c) {
+    EXPECT_GE(row.companions[c].value, 0) << row.key << ": companion " << row.companions[c].key
+                                          << " stores a negative value";
+  }
+}
+
 TEST(SettingCatalogueTable, IsConsistent) {
   std::set<int> ids;
   std::set<std::string> keys;
@@ -349,6 +365,7 @@ TEST(SettingCatalogueTable, IsConsistent) {
     for (int c = 0; c < row.companionCount; ++c) {
       EXPECT_STRNE(row.companions[c].key, row.key) << "a companion overwrites its own key";
     }
+    ExpectStoredValuesNotNegative(row);
   }
   // A companion write never touches another row's key.
   for (const SettingRow& row : SettingCatalogue()) {
@@ -363,6 +380,22 @@ TEST(SettingCatalogueTable, IsConsistent) {
     if (IsSettingButton(id)) all.insert(id);
   }
   EXPECT_EQ(ids, all);
+}
+
+// The check above refuses a row that would store a negative value, through
+// a button or a companion, and the reason is real: the formatter drops the
+// sign.
+TEST(SettingCatalogueTable, RefusesNegativeStoredValues) {
+  char text[256];
+  FormatText(text, "%d", -3);
+  EXPECT_STREQ(text, "3");
+
+  static SettingRow negativeButton = SettingCatalogue()[0];
+  negativeButton.buttons[1].stored = -3;
+  EXPECT_NONFATAL_FAILURE(ExpectStoredValuesNotNegative(negativeButton), "stores a negative value");
+  static SettingRow negativeCompanion = SettingCatalogue()[0];
+  negativeCompanion.companions[1].value = -1;
+  EXPECT_NONFATAL_FAILURE(ExpectStoredValuesNotNegative(negativeCompanion), "stores a negative value");
 }
 
 // --- the table against the dialog template ------------------------------------
