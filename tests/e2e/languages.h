@@ -6,15 +6,15 @@
 
 #include <windows.h>
 
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/case_row.h"
 #include "tests/e2e/dialog_template.h"
 
-struct LanguageRow {
-  const char* name;      // the cases' suffix: Languages/*/<name>
+// name: the cases' suffix, Languages/*/<name>.
+struct LanguageRow : CaseRow {
   const char* locale;    // PLIX_WINE_LANG of its session
   LANGID uiLanguage;     // GetUserDefaultUILanguage in that session
   const wchar_t* font;   // the dialog font's face
@@ -32,8 +32,6 @@ struct LanguageRow {
   const wchar_t* saveFailedTitle;
   std::vector<std::pair<int, const wchar_t*>> tips;  // button id, tooltip
 };
-
-inline void PrintTo(const LanguageRow& row, std::ostream* os) { *os << row.name; }
 
 inline std::vector<const wchar_t*> JapaneseControlTexts() {
   std::vector<const wchar_t*> texts;

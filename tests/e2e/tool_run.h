@@ -8,13 +8,13 @@
 
 #include <windows.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/resource.h"
+#include "tests/e2e/case_row.h"
 #include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/game_folder.h"
 #include "tests/e2e/tool_process.h"
@@ -83,19 +83,4 @@ template <class Row>
 class OpenedRunTest : public ToolRunTestWithParam<Row> {
  protected:
   void SetUp() override { ASSERT_TRUE(this->run.Open(this->GetParam().cfg)); }
-};
-
-// The first member of every table row of cases: the case's name, which the
-// test's name ends in (CaseName) and failure messages print.
-struct CaseRow {
-  const char* name;
-};
-inline std::ostream& operator<<(std::ostream& out, const CaseRow& row) { return out << row.name; }
-
-// INSTANTIATE_TEST_SUITE_P's name generator for rows with a name member.
-struct CaseName {
-  template <class Row>
-  std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
-    return info.param.name;
-  }
 };
