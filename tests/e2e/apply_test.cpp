@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[WINDOW_STATUS]\r\nWINDOW_MODE=-1\r\n[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=7\r\n"
                   "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=5\r\n"},
         ApplyCase{"ZoomChoiceReplacesOddValue",
-                  "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=5\r\n", {IDC_ZOOM_LINEAR, IDC_ZOOM_NEAREST},
+                  "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=5\r\n",
+                  {IDC_ZOOM_LINEAR, IDC_ZOOM_NEAREST},
                   "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=2\r\n"},
         ApplyCase{"NewKeyGoesUnderItsHeader",
                   "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n", {IDC_STREAM_OFF},
@@ -64,16 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"NewSectionGoesAtTheEnd",
                   "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n", {IDC_QUALITY_HIGH},
                   "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"},
-        ApplyCase{"EmptyFileGainsSectionsInRowOrder", "", {IDC_FULLSCREEN, IDC_QUALITY_HIGH, IDC_KEEP_RESOLUTION},
+        ApplyCase{"EmptyFileGainsSectionsInRowOrder", "",
+                  {IDC_FULLSCREEN, IDC_QUALITY_HIGH, IDC_KEEP_RESOLUTION},
                   "[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"
                   "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"
                   "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=1\r\n"},
-        ApplyCase{"NewKeysOfOneSectionNewestFirst", "", {IDC_DSOUND_OFF, IDC_BUFFER_DOUBLE, IDC_STREAM_OFF},
+        ApplyCase{"NewKeysOfOneSectionNewestFirst", "",
+                  {IDC_DSOUND_OFF, IDC_BUFFER_DOUBLE, IDC_STREAM_OFF},
                   "[SOUND_INFO]\r\nSOUND_STREAM=0\r\nSOUND_BUFFER=1\r\nDIRECT_SOUND_USE=0\r\n"},
         ApplyCase{"EveryRowChangedInPlace", kZeroCfg,
-                  {IDC_FULLSCREEN, IDC_POS_KEEP, IDC_QUALITY_HIGH, IDC_DSOUND_OFF, IDC_BUFFER_DOUBLE, IDC_STREAM_OFF,
-                   IDC_KEEP_RESOLUTION, IDC_ZOOM_LINEAR, IDC_ZOOM_SURFACE, IDC_PACK_HEADER_CHECK,
-                   IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW},
+                  {IDC_FULLSCREEN, IDC_POS_KEEP, IDC_QUALITY_HIGH, IDC_DSOUND_OFF, IDC_BUFFER_DOUBLE,
+                   IDC_STREAM_OFF, IDC_KEEP_RESOLUTION, IDC_ZOOM_LINEAR, IDC_ZOOM_SURFACE,
+                   IDC_PACK_HEADER_CHECK, IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW},
                   "; plix settings\r\n"
                   "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\nMAP_X=0\r\nMAP_Y=0\r\nDRAW_BLT_MODE=1\r\n\r\n"
                   "[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=1\r\nPACK_HEADER_CHECK=0\r\nPACK_DATA_CHECK=1\r\n"
@@ -81,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "; scaling\r\n"
                   "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=1\r\nRESOLVING_ZOOM_MODE=1\r\n"
                   "RESOLVING_ZOOM_SURFACE=0\r\n"},
-        ApplyCase{"ClickedBackIsNoChange", kZeroCfg, {IDC_FULLSCREEN, IDC_WINDOWED, IDC_KEEP_RESOLUTION, IDC_KEEP_RESOLUTION}, kZeroCfg}),
+        ApplyCase{"ClickedBackIsNoChange", kZeroCfg,
+                  {IDC_FULLSCREEN, IDC_WINDOWED, IDC_KEEP_RESOLUTION, IDC_KEEP_RESOLUTION}, kZeroCfg}),
     CaseName());
 
 }  // namespace

@@ -16,19 +16,19 @@ constexpr wchar_t kCaption[] = L"[plix]環境設定ツール[ver." PLIX_VERSION_
 // The buttons that show settings: every radio button and check box.
 inline const std::vector<int>& SettingButtons() {
   static const std::vector<int> ids = {
-      IDC_WINDOWED,      IDC_FULLSCREEN,        IDC_POS_CENTRE,      IDC_POS_KEEP,
-      IDC_QUALITY_STANDARD, IDC_QUALITY_HIGH,   IDC_DSOUND_USE,      IDC_DSOUND_OFF,
-      IDC_BUFFER_BASIC,  IDC_BUFFER_DOUBLE,     IDC_STREAM_OFF,      IDC_STREAM_ON,
-      IDC_KEEP_RESOLUTION, IDC_ZOOM_SURFACE,    IDC_ZOOM_HARDWARE,   IDC_ZOOM_LINEAR,
-      IDC_ZOOM_NEAREST,  IDC_PACK_HEADER_CHECK, IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW};
+      IDC_WINDOWED,         IDC_FULLSCREEN,        IDC_POS_CENTRE,      IDC_POS_KEEP,
+      IDC_QUALITY_STANDARD, IDC_QUALITY_HIGH,      IDC_DSOUND_USE,      IDC_DSOUND_OFF,
+      IDC_BUFFER_BASIC,     IDC_BUFFER_DOUBLE,     IDC_STREAM_OFF,      IDC_STREAM_ON,
+      IDC_KEEP_RESOLUTION,  IDC_ZOOM_SURFACE,      IDC_ZOOM_HARDWARE,   IDC_ZOOM_LINEAR,
+      IDC_ZOOM_NEAREST,     IDC_PACK_HEADER_CHECK, IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW};
   return ids;
 }
 
 // What an empty file shows: each setting's button for its missing-key value.
 inline const std::vector<int>& MissingKeyButtons() {
-  static const std::vector<int> ids = {
-      IDC_WINDOWED,     IDC_POS_CENTRE, IDC_QUALITY_STANDARD, IDC_DSOUND_USE,       IDC_BUFFER_BASIC,
-      IDC_STREAM_ON,    IDC_ZOOM_SURFACE, IDC_ZOOM_HARDWARE,  IDC_PACK_HEADER_CHECK};
+  static const std::vector<int> ids = {IDC_WINDOWED,     IDC_POS_CENTRE,   IDC_QUALITY_STANDARD,
+                                       IDC_DSOUND_USE,   IDC_BUFFER_BASIC, IDC_STREAM_ON,
+                                       IDC_ZOOM_SURFACE, IDC_ZOOM_HARDWARE, IDC_PACK_HEADER_CHECK};
   return ids;
 }
 

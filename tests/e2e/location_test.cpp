@@ -60,7 +60,8 @@ TEST_P(LocationTest, FindsTheRightFile) {
   EXPECT_EQ(run.Names(), currentNames) << "files appeared or vanished in the current directory";
   EXPECT_EQ(other.Names(), otherNames) << "files appeared or vanished in the other folder";
   if (c.cfgInCurrentDir) {
-    EXPECT_TRUE(SameBytes(c.found == Found::kCurrentDir ? kFullScreenToWindowed : kFullScreenCfg, run.Cfg()))
+    EXPECT_TRUE(
+        SameBytes(c.found == Found::kCurrentDir ? kFullScreenToWindowed : kFullScreenCfg, run.Cfg()))
         << "current directory's plix.cfg";
   }
   if (c.cfgBesideExe && !c.exeInCurrentDir) {

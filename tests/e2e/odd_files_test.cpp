@@ -55,7 +55,8 @@ OddFile MegabyteLine() {
 // The whole file one 1 MB line without a line break.
 OddFile MegabyteSingleLine() {
   const std::string big = "; " + std::string(1 << 20, 'y');
-  return {big, {IDC_WINDOWED}, {IDC_FULLSCREEN}, big + "\r\n[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"};
+  return {big, {IDC_WINDOWED}, {IDC_FULLSCREEN},
+          big + "\r\n[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"};
 }
 
 // A CR or LF alone stays inside its line: the quality line runs on into the
@@ -63,7 +64,9 @@ OddFile MegabyteSingleLine() {
 OddFile LoneCrAndLf() {
   const std::string head =
       "[SOUND_INFO]\r\n; lone\rcr\r\n; lone\nlf\r\nSOUND_QUALITY=1\nSOUND_BUFFER=1\r\n\r\r\n\n\r\n";
-  return {head + "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n", {IDC_WINDOWED, IDC_QUALITY_HIGH, IDC_BUFFER_BASIC}, {IDC_FULLSCREEN},
+  return {head + "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n",
+          {IDC_WINDOWED, IDC_QUALITY_HIGH, IDC_BUFFER_BASIC},
+          {IDC_FULLSCREEN},
           head + "[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"};
 }
 
@@ -71,7 +74,8 @@ OddFile LoneCrAndLf() {
 // SOUND_INFO, so the sound section is added after it.
 OddFile LeadByteLast() {
   const std::string body = "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\n; \x83\x65\x83\x58\x83\x67\r\n[SOUND_INFO\x83";
-  return {body, {IDC_FULLSCREEN, IDC_QUALITY_STANDARD}, {IDC_QUALITY_HIGH}, body + "\r\n[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"};
+  return {body, {IDC_FULLSCREEN, IDC_QUALITY_STANDARD}, {IDC_QUALITY_HIGH},
+          body + "\r\n[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"};
 }
 
 OddFile NoFinalLineBreak() {

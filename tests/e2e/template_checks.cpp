@@ -41,8 +41,8 @@ std::vector<int> TabOrder(HWND dialog) {
 
 const std::vector<int>& MissingKeyTabOrder() {
   static const std::vector<int> order = {
-      IDC_APPLY,        IDC_EXIT,         IDC_WINDOWED,        IDC_POS_CENTRE,
-      IDC_QUALITY_STANDARD, IDC_DSOUND_USE, IDC_BUFFER_BASIC,  IDC_STREAM_ON,
+      IDC_APPLY,           IDC_EXIT,         IDC_WINDOWED,      IDC_POS_CENTRE,
+      IDC_QUALITY_STANDARD, IDC_DSOUND_USE,  IDC_BUFFER_BASIC,  IDC_STREAM_ON,
       IDC_KEEP_RESOLUTION, IDC_ZOOM_SURFACE, IDC_ZOOM_HARDWARE, IDC_PACK_HEADER_CHECK,
       IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW};
   return order;
