@@ -1,42 +1,105 @@
 #include "app/catalogue.h"
 
+#include <cstddef>
+
 #include "app/resource.h"
 #include "cfgstore/profile.h"
 #include "textutil/format.h"
 
 namespace {
 
-using K = SettingKind;
-using F = SettingFolding;
+// The table's builders: each field is named where it is given.
+
+// A row's place in the file.
+struct Key {
+  const char* section;
+  const char* key;
+};
+
+// What a missing key (or an empty value) reads as.
+struct MissingReadsAs {
+  int value;
+};
+
+// A button that stands for value; a write of that value stores the same
+// number unless Storing says otherwise.
+struct Button {
+  constexpr Button(int id, int value) : button{id, value, value} {}
+  constexpr Button Storing(int stored) const {
+    Button other = *this;
+    other.button.stored = stored;
+    return other;
+  }
+  SettingButton button;
+};
+
+// A row as Radio or Box makes it, with modifiers for what only some rows
+// have. The table is built at compile time, so a third companion write
+// does not compile.
+struct Row : SettingRow {
+  // A write of the row's key is followed by key = value in its section.
+  constexpr Row AlsoWriting(const char* key, int value) const {
+    Row other = *this;
+    other.companions[other.companionCount++] = {key, value};
+    return other;
+  }
+  // A number no button stands for reads as 0 (not 1).
+  constexpr Row UnknownReadsAsZero() const {
+    Row other = *this;
+    other.folding = SettingFolding::UnknownIsZero;
+    return other;
+  }
+  // Read together with the next row, before either row's buttons are set.
+  constexpr Row ShownWithNext() const {
+    Row other = *this;
+    other.showWithNext = true;
+    return other;
+  }
+};
+
+// Two or three radio buttons, ids ascending and contiguous.
+template <std::size_t N>
+constexpr Row Radio(Key where, MissingReadsAs missing, const Button (&buttons)[N]) {
+  static_assert(N == 2 || N == 3, "a radio row has two or three buttons");
+  Row row{{where.section, where.key, missing.value, SettingFolding::NonZeroIsOne, SettingKind::Radio,
+           static_cast<int>(N), {}, 0, {}, false}};
+  for (std::size_t i = 0; i < N; ++i) row.buttons[i] = buttons[i].button;
+  return row;
+}
+
+// One check box: checked is 1, unchecked 0.
+constexpr Row Box(Key where, MissingReadsAs missing, int id) {
+  return {{where.section, where.key, missing.value, SettingFolding::NonZeroIsOne, SettingKind::CheckBox, 1,
+           {{{id, 1, 1}}}, 0, {}, false}};
+}
 
 // Full screen is stored as 3, and leaving or entering it puts the window
 // back at the origin.
-const std::array<SettingRow, kSettingCount> kRows = {{
-    {"WINDOW_STATUS", "WINDOW_MODE", 0, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_WINDOWED, 0, 0}, {IDC_FULLSCREEN, 1, 3}}}, 2, {{{"MAP_X", 0}, {"MAP_Y", 0}}}, false},
-    {"SYSTEM_INFO", "WINDOW_POS_SAVE", 0, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_POS_CENTRE, 0, 0}, {IDC_POS_KEEP, 1, 1}}}, 0, {}, false},
-    {"SOUND_INFO", "SOUND_QUALITY", 0, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_QUALITY_STANDARD, 0, 0}, {IDC_QUALITY_HIGH, 1, 1}}}, 0, {}, false},
-    {"SOUND_INFO", "DIRECT_SOUND_USE", 1, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_DSOUND_USE, 1, 1}, {IDC_DSOUND_OFF, 0, 0}}}, 0, {}, false},
-    {"SOUND_INFO", "SOUND_BUFFER", 0, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_BUFFER_BASIC, 0, 0}, {IDC_BUFFER_DOUBLE, 1, 1}}}, 0, {}, false},
-    {"SOUND_INFO", "SOUND_STREAM", 1, F::NonZeroIsOne, K::Radio, 2,
-     {{{IDC_STREAM_OFF, 0, 0}, {IDC_STREAM_ON, 1, 1}}}, 0, {}, false},
-    {"RESOLVING_POWER_INFO", "RESOLVING_POWER_MODE", 0, F::NonZeroIsOne, K::CheckBox, 1,
-     {{{IDC_KEEP_RESOLUTION, 1, 1}}}, 0, {}, false},
-    {"RESOLVING_POWER_INFO", "RESOLVING_ZOOM_MODE", 0, F::UnknownIsZero, K::Radio, 3,
-     {{{IDC_ZOOM_HARDWARE, 0, 0}, {IDC_ZOOM_LINEAR, 1, 1}, {IDC_ZOOM_NEAREST, 2, 2}}}, 0, {},
-     false},
-    {"RESOLVING_POWER_INFO", "RESOLVING_ZOOM_SURFACE", 1, F::NonZeroIsOne, K::CheckBox, 1,
-     {{{IDC_ZOOM_SURFACE, 1, 1}}}, 0, {}, false},
-    {"SYSTEM_INFO", "PACK_HEADER_CHECK", 1, F::NonZeroIsOne, K::CheckBox, 1,
-     {{{IDC_PACK_HEADER_CHECK, 1, 1}}}, 0, {}, true},
-    {"SYSTEM_INFO", "PACK_DATA_CHECK", 0, F::NonZeroIsOne, K::CheckBox, 1,
-     {{{IDC_PACK_DATA_CHECK, 1, 1}}}, 0, {}, false},
-    {"WINDOW_STATUS", "DRAW_BLT_MODE", 0, F::NonZeroIsOne, K::CheckBox, 1,
-     {{{IDC_DIRECTDRAW, 1, 1}}}, 0, {}, false},
+constexpr std::array<SettingRow, kSettingCount> kRows = {{
+    Radio(Key{"WINDOW_STATUS", "WINDOW_MODE"}, MissingReadsAs{0},
+          {Button(IDC_WINDOWED, 0), Button(IDC_FULLSCREEN, 1).Storing(3)})
+        .AlsoWriting("MAP_X", 0)
+        .AlsoWriting("MAP_Y", 0),
+    Radio(Key{"SYSTEM_INFO", "WINDOW_POS_SAVE"}, MissingReadsAs{0},
+          {Button(IDC_POS_CENTRE, 0), Button(IDC_POS_KEEP, 1)}),
+    Radio(Key{"SOUND_INFO", "SOUND_QUALITY"}, MissingReadsAs{0},
+          {Button(IDC_QUALITY_STANDARD, 0), Button(IDC_QUALITY_HIGH, 1)}),
+    Radio(Key{"SOUND_INFO", "DIRECT_SOUND_USE"}, MissingReadsAs{1},
+          {Button(IDC_DSOUND_USE, 1), Button(IDC_DSOUND_OFF, 0)}),
+    Radio(Key{"SOUND_INFO", "SOUND_BUFFER"}, MissingReadsAs{0},
+          {Button(IDC_BUFFER_BASIC, 0), Button(IDC_BUFFER_DOUBLE, 1)}),
+    Radio(Key{"SOUND_INFO", "SOUND_STREAM"}, MissingReadsAs{1},
+          {Button(IDC_STREAM_OFF, 0), Button(IDC_STREAM_ON, 1)}),
+    Box(Key{"RESOLVING_POWER_INFO", "RESOLVING_POWER_MODE"}, MissingReadsAs{0}, IDC_KEEP_RESOLUTION),
+    Radio(Key{"RESOLVING_POWER_INFO", "RESOLVING_ZOOM_MODE"}, MissingReadsAs{0},
+          {Button(IDC_ZOOM_HARDWARE, 0), Button(IDC_ZOOM_LINEAR, 1), Button(IDC_ZOOM_NEAREST, 2)})
+        .UnknownReadsAsZero(),
+    Box(Key{"RESOLVING_POWER_INFO", "RESOLVING_ZOOM_SURFACE"}, MissingReadsAs{1}, IDC_ZOOM_SURFACE),
+    // Both archive checks are read before either box is set: the load
+    // order these two rows need.
+    Box(Key{"SYSTEM_INFO", "PACK_HEADER_CHECK"}, MissingReadsAs{1}, IDC_PACK_HEADER_CHECK).ShownWithNext(),
+    Box(Key{"SYSTEM_INFO", "PACK_DATA_CHECK"}, MissingReadsAs{0}, IDC_PACK_DATA_CHECK),
+    Box(Key{"WINDOW_STATUS", "DRAW_BLT_MODE"}, MissingReadsAs{0}, IDC_DIRECTDRAW),
 }};
 
 const SettingButton* ButtonForValue(const SettingRow& row, int value) {

@@ -1,14 +1,12 @@
 #include "app/catalogue.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,7 +14,8 @@
 
 #include "app/resource.h"
 #include "cfgstore/profile.h"
-#include "tests/file_bytes.h"
+#include "textutil/format.h"
+#include "tests/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -103,32 +102,18 @@ std::string Crlf(const std::vector<const char*>& lines) {
   return text;
 }
 
-std::string ReadBytes(const fs::path& path) {
-  std::string bytes;
-  EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;
-  return bytes;
-}
-
 // Each test edits plix.cfg in a fresh folder of its own.
 class CatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    dir_ = fs::temp_directory_path() /
-           ("plixcat-" + std::to_string(std::random_device{}()) + "-" + std::to_string(stamp) +
-            "-" + std::to_string(counter++));
-    fs::create_directories(dir_);
-    file_ = dir_ / "plix.cfg";
+    ASSERT_TRUE(dir_.Ok()) << "no temporary folder";
+    file_ = dir_.Root() / "plix.cfg";
     path_ = file_.u8string();
     CfgReset();
   }
 
-  void TearDown() override {
-    CfgFlush();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  // Before the folder goes: the store lets go of its file.
+  void TearDown() override { CfgFlush(); }
 
   void Load(const std::string& bytes) {
     ASSERT_TRUE(WriteFileBytes(file_, bytes));
@@ -142,7 +127,7 @@ class CatalogueTest : public ::testing::Test {
     return ReadBytes(file_);
   }
 
-  fs::path dir_;
+  TempFolder dir_{"plixcat"};
   fs::path file_;
   std::string path_;
   FakeButtons buttons_;
@@ -331,6 +316,20 @@ TEST_F(CatalogueTest, EveryChoiceReadsBackAfterItsWrite) {
 
 // --- the table -------------------------------------------------------------
 
+// The formatter's %d writes a negative number as its magnitude (the
+// dialect's rule), so a row may store nothing below 0: the file would
+// hold another value than the button stands for.
+void ExpectStoredValuesNotNegative(const SettingRow& row) {
+  for (int i = 0; i < row.buttonCount; ++i) {
+    EXPECT_GE(row.buttons[i].stored, 0) << row.key << ": button " << row.buttons[i].id
+                                        << " stores a negative value";
+  }
+  for (int c = 0; c < row.companionCount; ++c) {
+    EXPECT_GE(row.companions[c].value, 0) << row.key << ": companion " << row.companions[c].key
+                                          << " stores a negative value";
+  }
+}
+
 TEST(SettingCatalogueTable, IsConsistent) {
   std::set<int> ids;
   std::set<std::string> keys;
@@ -366,6 +365,7 @@ TEST(SettingCatalogueTable, IsConsistent) {
     for (int c = 0; c < row.companionCount; ++c) {
       EXPECT_STRNE(row.companions[c].key, row.key) << "a companion overwrites its own key";
     }
+    ExpectStoredValuesNotNegative(row);
   }
   // A companion write never touches another row's key.
   for (const SettingRow& row : SettingCatalogue()) {
@@ -380,6 +380,22 @@ TEST(SettingCatalogueTable, IsConsistent) {
     if (IsSettingButton(id)) all.insert(id);
   }
   EXPECT_EQ(ids, all);
+}
+
+// The check above refuses a row that would store a negative value, through
+// a button or a companion, and the reason is real: the formatter drops the
+// sign.
+TEST(SettingCatalogueTable, RefusesNegativeStoredValues) {
+  char text[256];
+  FormatText(text, "%d", -3);
+  EXPECT_STREQ(text, "3");
+
+  static SettingRow negativeButton = SettingCatalogue()[0];
+  negativeButton.buttons[1].stored = -3;
+  EXPECT_NONFATAL_FAILURE(ExpectStoredValuesNotNegative(negativeButton), "stores a negative value");
+  static SettingRow negativeCompanion = SettingCatalogue()[0];
+  negativeCompanion.companions[1].value = -1;
+  EXPECT_NONFATAL_FAILURE(ExpectStoredValuesNotNegative(negativeCompanion), "stores a negative value");
 }
 
 // --- the table against the dialog template ------------------------------------

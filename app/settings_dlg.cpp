@@ -56,6 +56,25 @@ bool ExePath(char* out, int room) {
 
 bool Exists(const char* path) { return FileExists(path) != 0; }
 
+// Sets the button's check mark (and a radio button's tab stop with it),
+// leaving every other button as it is. An automatic radio button checked
+// by BM_SETCHECK unchecks the rest of its group, and finding the group
+// walks the dialog's whole control list once per button of the group:
+// under Wine a server round trip per control, ~4 ms a button, most of what
+// loading the settings cost at start-up. Checked as a plain radio button it
+// moves only its own check mark and tab stop.
+void SetCheckWithoutGroupWalk(HWND button, unsigned state) {
+  const LONG style = ::GetWindowLongW(button, GWL_STYLE);
+  if ((style & BS_TYPEMASK) != BS_AUTORADIOBUTTON) {
+    ::SendMessageW(button, BM_SETCHECK, state, 0);
+    return;
+  }
+  const WPARAM buttonStyle = static_cast<WPARAM>(style & 0xFFFF);
+  ::SendMessageW(button, BM_SETSTYLE, (buttonStyle & ~BS_TYPEMASK) | BS_RADIOBUTTON, FALSE);
+  ::SendMessageW(button, BM_SETCHECK, state, 0);
+  ::SendMessageW(button, BM_SETSTYLE, buttonStyle, FALSE);
+}
+
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(CWnd* parent)
@@ -63,14 +82,14 @@ CSettingsDlg::CSettingsDlg(CWnd* parent)
 
 const MessageMap& CSettingsDlg::GetMessageMap() const {
   static const MessageEntry entries[] = {
-      OnMessage(WM_PAINT, &CSettingsDlg::OnPaint),
-      OnDragIcon(&CSettingsDlg::OnQueryDragIcon),
-      OnMessage(WM_DESTROY, &CSettingsDlg::OnDestroy),
-      OnMessageResult(WM_TIMER, &CSettingsDlg::OnTimer),
-      OnClicked(IDC_APPLY, &CSettingsDlg::OnApply),
-      OnClicked(IDC_EXIT, &CSettingsDlg::OnExit),
-      OnMessageResult(WM_QUERYENDSESSION, &CSettingsDlg::OnQueryEndSession),
-      OnMessageResult(WM_ENDSESSION, &CSettingsDlg::OnEndSession),
+      OnMessage<&CSettingsDlg::OnPaint>(WM_PAINT),
+      OnMessage<&CSettingsDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
+      OnMessage<&CSettingsDlg::OnDestroy>(WM_DESTROY),
+      OnMessage<&CSettingsDlg::OnTimer>(WM_TIMER),
+      OnClicked<&CSettingsDlg::OnApply>(IDC_APPLY),
+      OnClicked<&CSettingsDlg::OnExit>(IDC_EXIT),
+      OnMessage<&CSettingsDlg::OnQueryEndSession>(WM_QUERYENDSESSION),
+      OnMessage<&CSettingsDlg::OnEndSession>(WM_ENDSESSION),
   };
   static const MessageMap map{entries, sizeof entries / sizeof entries[0]};
   return map;
@@ -193,6 +212,14 @@ void CSettingsDlg::OnPaint() {
 }
 
 HICON CSettingsDlg::OnQueryDragIcon() { return icon; }
+
+// The catalogue's load is the one caller. Leaving the rest of a radio
+// group alone is right only because the load runs once, on a dialog whose
+// buttons all start unchecked, checks one button per group and never
+// unchecks a radio button (catalogue.h).
+void CSettingsDlg::CheckDlgButton(int id, unsigned state) {
+  SetCheckWithoutGroupWalk(::GetDlgItem(Handle(), id), state);
+}
 
 void CSettingsDlg::LoadSettings() { ::LoadSettings(*this, cfgPath, loaded); }
 

@@ -18,8 +18,9 @@ class CSettingsDlg : public CDialog, public SettingControls {
   explicit CSettingsDlg(CWnd* parent);
   ~CSettingsDlg() override = default;
 
-  // The catalogue's control operations on the dialog's real buttons.
-  void CheckDlgButton(int id, unsigned state) override { CDialog::CheckDlgButton(id, state); }
+  // The catalogue's control operations on the dialog's real buttons. The
+  // check leaves the rest of a radio group alone (settings_dlg.cpp).
+  void CheckDlgButton(int id, unsigned state) override;
   unsigned IsDlgButtonChecked(int id) const override { return CDialog::IsDlgButtonChecked(id); }
   int GetCheckedRadioButton(int firstId, int lastId) const override {
     return CDialog::GetCheckedRadioButton(firstId, lastId);

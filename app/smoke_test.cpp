@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "tests/e2e/tool_windows.h"
-#include "tests/file_bytes.h"
+#include "plixcfg_version.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void Drive(const std::wstring& exe, const std::wstring& folder, const std::wstri
   } else {
     wchar_t text[256] = {};
     GetWindowTextW(dialog, text, 256);
-    if (std::wstring(text) != L"[plix]環境設定ツール[ver.1.30]") Fail("wrong caption");
+    if (std::wstring(text) != L"[plix]環境設定ツール[ver." PLIX_VERSION_TEXT "]") Fail("wrong caption");
     GetDlgItemTextW(dialog, 1021, text, 256);
     if (std::wstring(text) != L"設定後、適応ボタンを押して下さい。") Fail("wrong status text");
     if (IsDlgButtonChecked(dialog, 1002) != BST_CHECKED) Fail("windowed mode not checked");
@@ -109,18 +110,15 @@ int main() {
   const std::wstring exe = WindowsPath(argv[1]);
   LocalFree(argv);
 
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder =
-      std::wstring(temp) + L"plixcfg-smoke-" + std::to_wstring(GetCurrentProcessId());
-  const std::wstring cfgPath = folder + L"\\plix.cfg";
-  if (!CreateDirectoryW(folder.c_str(), nullptr) || !WriteFileBytes(cfgPath, kCfg)) {
-    Fail("cannot prepare the game folder");
-  } else {
-    Drive(exe, folder, cfgPath);
+  {
+    const TempFolder folder("plixcfg-smoke");
+    const std::wstring cfgPath = (folder.Root() / L"plix.cfg").wstring();
+    if (!folder.Ok() || !WriteFileBytes(cfgPath, kCfg)) {
+      Fail("cannot prepare the game folder");
+    } else {
+      Drive(exe, folder.Root().wstring(), cfgPath);
+    }
   }
-  DeleteFileW(cfgPath.c_str());
-  RemoveDirectoryW(folder.c_str());
   if (failures == 0) std::printf("smoke_test: passed\n");
   return failures == 0 ? 0 : 1;
 }

@@ -64,7 +64,7 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) != BN_CLICKED) return FALSE;
     const int id = LOWORD(wParam);
     if (const MessageEntry* entry = FindEntry(WM_COMMAND, id)) {
-      (this->*entry->handler)();
+      entry->handler(*this, wParam, lParam);
       return TRUE;
     }
     if (id == IDOK) {
@@ -78,22 +78,7 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     return FALSE;
   }
   const MessageEntry* entry = FindEntry(message, 0);
-  if (entry == nullptr) return FALSE;
-  if (entry->iconHandler != nullptr) {
-    // WM_QUERYDRAGICON is one of the messages whose result a dialog
-    // procedure returns directly.
-    return reinterpret_cast<INT_PTR>((this->*entry->iconHandler)());
-  }
-  if (entry->resultHandler != nullptr) {
-    const LRESULT result = (this->*entry->resultHandler)(wParam, lParam);
-    ::SetWindowLongPtrW(Handle(), DWLP_MSGRESULT, result);
-    return TRUE;
-  }
-  defaultWanted_ = false;
-  (this->*entry->handler)();
-  const bool handled = !defaultWanted_;
-  defaultWanted_ = false;
-  return handled ? TRUE : FALSE;
+  return entry != nullptr ? entry->handler(*this, wParam, lParam) : FALSE;
 }
 
 const MessageEntry* CDialog::FindEntry(UINT message, int controlId) const {

@@ -1,8 +1,8 @@
 // CDialog: a modal dialog built from a dialog template of the program's
 // resources, with its messages dispatched through a small message map.
 //
-// A derived dialog lists its handlers in GetMessageMap (OnMessage, OnClicked,
-// OnDragIcon, OnMessageResult entries); messages without an entry get the system's default
+// A derived dialog lists its handlers in GetMessageMap (OnMessage and
+// OnClicked entries); messages without an entry get the system's default
 // dialog handling, except the buttons IDOK and IDCANCEL (Enter, Esc, and the
 // close box through WM_CLOSE), which call OnOK and OnCancel.
 #pragma once
@@ -16,9 +16,8 @@ class CDialog;
 struct MessageEntry {
   UINT message;    // WM_COMMAND for a button click
   int controlId;   // the clicked button; 0 for other messages
-  void (CDialog::*handler)();     // every message but WM_QUERYDRAGICON
-  HICON (CDialog::*iconHandler)();  // WM_QUERYDRAGICON
-  LRESULT (CDialog::*resultHandler)(WPARAM, LPARAM);  // OnMessageResult
+  // Runs the handler; gives what the dialog procedure returns.
+  INT_PTR (*handler)(CDialog& dialog, WPARAM wParam, LPARAM lParam);
 };
 
 struct MessageMap {
@@ -67,28 +66,50 @@ class CDialog : public CWnd {
   void OnPaint() { Default(); }
   void OnDestroy() { Default(); }
 
-  // Message-map entries for handlers of a derived dialog D.
-  template <class D>
-  static MessageEntry OnMessage(UINT message, void (D::*handler)()) {
-    return {message, 0, static_cast<void (CDialog::*)()>(handler), nullptr, nullptr};
+  // Message-map entries: Handler is a member of the derived dialog, and its
+  // type says what the message's result is.
+  //   void ()                  none; the message counts as handled unless
+  //                            the handler asked for Default()
+  //   LRESULT (WPARAM, LPARAM) the result, as a window procedure returns it
+  //                            (handed on through DWLP_MSGRESULT)
+  //   HICON ()                 the icon of WM_QUERYDRAGICON, one of the
+  //                            messages whose result a dialog procedure
+  //                            returns directly
+  template <auto Handler>
+  static MessageEntry OnMessage(UINT message) {
+    return {message, 0, &Call<Handler>};
   }
-  template <class D>
-  static MessageEntry OnClicked(int controlId, void (D::*handler)()) {
-    return {WM_COMMAND, controlId, static_cast<void (CDialog::*)()>(handler), nullptr, nullptr};
-  }
-  template <class D>
-  static MessageEntry OnDragIcon(HICON (D::*handler)()) {
-    return {WM_QUERYDRAGICON, 0, nullptr, static_cast<HICON (CDialog::*)()>(handler), nullptr};
-  }
-  // A handler that gets the message's parameters and gives its result, as a
-  // window procedure returns it (the dialog hands it on through
-  // DWLP_MSGRESULT). The message counts as handled.
-  template <class D>
-  static MessageEntry OnMessageResult(UINT message, LRESULT (D::*handler)(WPARAM, LPARAM)) {
-    return {message, 0, nullptr, nullptr, static_cast<LRESULT (CDialog::*)(WPARAM, LPARAM)>(handler)};
+  // A click on button controlId; a void () handler.
+  template <auto Handler>
+  static MessageEntry OnClicked(int controlId) {
+    return {WM_COMMAND, controlId, &Call<Handler>};
   }
 
  private:
+  template <auto Handler>
+  static INT_PTR Call(CDialog& dialog, WPARAM wParam, LPARAM lParam) {
+    return Invoke(dialog, Handler, wParam, lParam);
+  }
+  template <class D>
+  static INT_PTR Invoke(CDialog& dialog, void (D::*handler)(), WPARAM, LPARAM) {
+    dialog.defaultWanted_ = false;
+    (static_cast<D&>(dialog).*handler)();
+    const bool handled = !dialog.defaultWanted_;
+    dialog.defaultWanted_ = false;
+    return handled ? TRUE : FALSE;
+  }
+  template <class D>
+  static INT_PTR Invoke(CDialog& dialog, LRESULT (D::*handler)(WPARAM, LPARAM), WPARAM wParam,
+                        LPARAM lParam) {
+    const LRESULT result = (static_cast<D&>(dialog).*handler)(wParam, lParam);
+    ::SetWindowLongPtrW(dialog.Handle(), DWLP_MSGRESULT, result);
+    return TRUE;
+  }
+  template <class D>
+  static INT_PTR Invoke(CDialog& dialog, HICON (D::*handler)(), WPARAM, LPARAM) {
+    return reinterpret_cast<INT_PTR>((static_cast<D&>(dialog).*handler)());
+  }
+
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   const MessageEntry* FindEntry(UINT message, int controlId) const;

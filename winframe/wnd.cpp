@@ -1,23 +1,5 @@
 #include "winframe/wnd.h"
 
-void CWnd::CheckDlgButton(int id, unsigned state) {
-  HWND button = ::GetDlgItem(handle_, id);
-  const LONG style = ::GetWindowLongW(button, GWL_STYLE);
-  if ((style & BS_TYPEMASK) != BS_AUTORADIOBUTTON) {
-    ::SendMessageW(button, BM_SETCHECK, state, 0);
-    return;
-  }
-  // An automatic radio button, once checked, unchecks the rest of its group,
-  // and finding the group walks the dialog's whole control list once per
-  // button of the group: under Wine a server round trip per control, ~4 ms a
-  // button, most of what loading the settings cost at start-up. Checked as a
-  // plain radio button it moves only its own check mark and tab stop.
-  const WPARAM buttonStyle = static_cast<WPARAM>(style & 0xFFFF);
-  ::SendMessageW(button, BM_SETSTYLE, (buttonStyle & ~BS_TYPEMASK) | BS_RADIOBUTTON, FALSE);
-  ::SendMessageW(button, BM_SETCHECK, state, 0);
-  ::SendMessageW(button, BM_SETSTYLE, buttonStyle, FALSE);
-}
-
 unsigned CWnd::IsDlgButtonChecked(int id) const { return ::IsDlgButtonChecked(handle_, id); }
 
 int CWnd::GetCheckedRadioButton(int firstId, int lastId) const {

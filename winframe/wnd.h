@@ -16,10 +16,6 @@ class CWnd {
   // Binds the object to an existing window (null detaches).
   void Attach(HWND window) { handle_ = window; }
 
-  // Sets button id of this window to checked (1) or unchecked (0), and its
-  // tab stop with it if it is a radio button. Other buttons keep their state,
-  // automatic radio buttons of the same group too.
-  void CheckDlgButton(int id, unsigned state);
   // BST_CHECKED (1) when button id is checked, else 0 (or BST_INDETERMINATE).
   unsigned IsDlgButtonChecked(int id) const;
   // The first checked button among ids firstId..lastId, or 0 when none is.

@@ -9,10 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
@@ -45,14 +43,13 @@ HWND WaitDialogCreated(ToolProcess& tool) {
 }
 
 TEST(BriefLockTest, AHoldAsTheToolStartsIsWaitedOut) {
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kWindowedCfg));
-  Exclusive held(folder.FilePath(L"plix.cfg"));
+  ToolRun run;
+  ASSERT_TRUE(run.folder.Ok() && run.WriteCfg(kWindowedCfg));
+  Exclusive held(run.CfgPath());
   ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
 
-  ToolProcess tool;
-  ASSERT_TRUE(tool.Start(ToolExePath(), folder.Path())) << Narrow(tool.Error());
-  HWND created = WaitDialogCreated(tool);
+  ASSERT_TRUE(run.tool.Start(ToolExePath(), run.folder.Path())) << Narrow(run.tool.Error());
+  HWND created = WaitDialogCreated(run.tool);
   ::Sleep(300);
   // Still hidden: its initialisation is waiting for the file.
   const bool waited = created && !::IsWindowVisible(created);
@@ -60,15 +57,14 @@ TEST(BriefLockTest, AHoldAsTheToolStartsIsWaitedOut) {
   ASSERT_NE(created, nullptr) << "no dialog window";
   EXPECT_TRUE(waited) << "the dialog showed while the file was still held";
 
-  HWND dialog = tool.WaitDialog();
-  ASSERT_EQ(dialog, created);
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
-  EXPECT_TRUE(IsChecked(dialog, 1002));
-  EXPECT_TRUE(IsControlEnabled(dialog, kApply));
-  Click(dialog, 1003);
-  Click(dialog, kApply);
-  ASSERT_TRUE(CloseTool(tool, dialog));
-  EXPECT_TRUE(SameBytes(kWindowedToFullScreen, folder.Read(L"plix.cfg")));
+  run.dialog = run.tool.WaitDialog();
+  ASSERT_EQ(run.dialog, created);
+  EXPECT_EQ(run.Status(), Narrow(kStatusLoaded));
+  EXPECT_TRUE(run.Checked(IDC_WINDOWED));
+  EXPECT_TRUE(run.Enabled(IDC_APPLY));
+  run.Apply({IDC_FULLSCREEN});
+  ASSERT_TRUE(run.Close());
+  EXPECT_TRUE(SameBytes(kWindowedToFullScreen, run.Cfg()));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Small plix.cfg texts shared by several cases.
 #pragma once
 
-// Full screen (button 1003) and windowed (1002).
+// Full screen and windowed.
 constexpr char kFullScreenCfg[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\n";
 constexpr char kWindowedCfg[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n";
 // The two after switching the window mode and applying.

@@ -5,39 +5,25 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
-struct CloseCase {
-  const char* name;
+struct CloseCase : CaseRow {
   CloseRoute route;
   const char* cfg;
   int applyClick;  // a button clicked and applied before closing, or 0
   const char* expected;
 };
 
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
-
-class ClosingTest : public ::testing::TestWithParam<CloseCase> {};
+using ClosingTest = OpenedRunTest<CloseCase>;
 
 TEST_P(ClosingTest, EndsAndWrites) {
   const CloseCase& c = GetParam();
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", c.cfg));
-
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-  if (c.applyClick) {
-    Click(dialog, c.applyClick);
-    Click(dialog, kApply);
-  }
-  ASSERT_TRUE(CloseTool(tool, dialog, c.route));
-  EXPECT_TRUE(SameBytes(c.expected, folder.Read(L"plix.cfg")));
+  if (c.applyClick) run.Apply({c.applyClick});
+  ASSERT_TRUE(run.Close(c.route));
+  EXPECT_TRUE(SameBytes(c.expected, run.Cfg()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,35 +39,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "; plix\r\n\r\n[SOUND_INFO]\r\n\r\n  ; tuned  \r\nSOUND_QUALITY = 1 \r\n", 0,
                   "; plix\r\n\r\n[SOUND_INFO]\r\n\r\n  ; tuned  \r\nSOUND_QUALITY = 1 \r\n"},
         CloseCase{"EmptyFileStaysEmpty", CloseRoute::kEscape, "", 0, ""},
-        CloseCase{"EscapeAfterApply", CloseRoute::kEscape, kWindowedCfg, 1003, kWindowedToFullScreen},
-        CloseCase{"CloseBoxAfterApply", CloseRoute::kCloseBox, kFullScreenCfg, 1002,
+        CloseCase{"EscapeAfterApply", CloseRoute::kEscape, kWindowedCfg, IDC_FULLSCREEN,
+                  kWindowedToFullScreen},
+        CloseCase{"CloseBoxAfterApply", CloseRoute::kCloseBox, kFullScreenCfg, IDC_WINDOWED,
                   kFullScreenToWindowed}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Enter goes through the dialog's message loop to the focused control: at
 // start and after a click on a radio button it neither closes nor applies.
 TEST(EnterTest, DoesNothing) {
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kLfOnlyCfg));
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-
-  for (int click : {0, 1003}) {
-    SCOPED_TRACE(click ? "after a click on 1003" : "at start");
-    if (click) Click(dialog, click);
-    PostKey(tool.MainThreadId(), dialog, VK_RETURN);
-    ASSERT_TRUE(WaitPostedHandled(dialog)) << "the dialog went away after Enter";
-    EXPECT_TRUE(tool.Running());
-    EXPECT_TRUE(::IsWindowVisible(dialog));
-    EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
-    EXPECT_TRUE(IsControlEnabled(dialog, kApply));
-    EXPECT_TRUE(SameBytes(kLfOnlyCfg, folder.Read(L"plix.cfg")));
+  ToolRun run;
+  ASSERT_TRUE(run.Open(kLfOnlyCfg));
+  for (int click : {0, IDC_FULLSCREEN}) {
+    SCOPED_TRACE(click ? "after a click on full screen" : "at start");
+    if (click) run.Click(click);
+    PostKey(run.tool.MainThreadId(), run.dialog, VK_RETURN);
+    ASSERT_TRUE(WaitPostedHandled(run.dialog)) << "the dialog went away after Enter";
+    EXPECT_TRUE(run.tool.Running());
+    EXPECT_TRUE(::IsWindowVisible(run.dialog));
+    EXPECT_EQ(run.Status(), Narrow(kStatusLoaded));
+    EXPECT_TRUE(run.Enabled(IDC_APPLY));
+    EXPECT_TRUE(SameBytes(kLfOnlyCfg, run.Cfg()));
   }
-  // 1003 was clicked but never applied: the rewrite at close changes only the
-  // line breaks.
-  ASSERT_TRUE(CloseTool(tool, dialog));
-  EXPECT_TRUE(SameBytes(kLfOnlyCfgRewritten, folder.Read(L"plix.cfg")));
+  // Full screen was clicked but never applied: the rewrite at close changes
+  // only the line breaks.
+  ASSERT_TRUE(run.Close());
+  EXPECT_TRUE(SameBytes(kLfOnlyCfgRewritten, run.Cfg()));
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ void PostKey(DWORD threadId, HWND dialog, UINT key) {
 bool WaitPostedHandled(HWND dialog) {
   // Posted messages are handled in order: once a posted BM_SETSTATE shows,
   // everything posted before it has been handled.
-  HWND marker = ::GetDlgItem(dialog, kExit);
+  HWND marker = ::GetDlgItem(dialog, IDC_EXIT);
   if (!marker || !::PostMessageW(marker, BM_SETSTATE, TRUE, 0)) return false;
   const ULONGLONG end = ::GetTickCount64() + kWindowTimeoutMs;
   while (::GetTickCount64() < end) {
@@ -124,7 +124,7 @@ const char* RouteName(CloseRoute route) {
 void Close(HWND dialog, DWORD threadId, CloseRoute route) {
   switch (route) {
     case CloseRoute::kExitButton:
-      Click(dialog, kExit);
+      Click(dialog, IDC_EXIT);
       break;
     case CloseRoute::kEscape:
       PostKey(threadId, dialog, VK_ESCAPE);

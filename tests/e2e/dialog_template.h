@@ -5,20 +5,30 @@
 
 #include <vector>
 
+#include "app/resource.h"
+#include "plixcfg_version.h"
+
 constexpr wchar_t kStatusLoaded[] = L"設定後、適応ボタンを押して下さい。";
 constexpr wchar_t kStatusMissing[] = L"設定ファイルが存在しません！";
 constexpr wchar_t kStatusApplied[] = L"設定を変更しました。";
-constexpr wchar_t kCaption[] = L"[plix]環境設定ツール[ver.1.30]";
-
-constexpr int kApply = 1000;
-constexpr int kExit = 1001;
-constexpr int kStatus = 1021;
+constexpr wchar_t kCaption[] = L"[plix]環境設定ツール[ver." PLIX_VERSION_TEXT "]";
 
 // The buttons that show settings: every radio button and check box.
 inline const std::vector<int>& SettingButtons() {
-  static const std::vector<int> ids = {1002, 1003, 1004, 1005, 1006, 1007, 1008,
-                                       1009, 1010, 1011, 1012, 1013, 1014, 1015,
-                                       1016, 1017, 1018, 1019, 1020, 1022};
+  static const std::vector<int> ids = {
+      IDC_WINDOWED,         IDC_FULLSCREEN,        IDC_POS_CENTRE,      IDC_POS_KEEP,
+      IDC_QUALITY_STANDARD, IDC_QUALITY_HIGH,      IDC_DSOUND_USE,      IDC_DSOUND_OFF,
+      IDC_BUFFER_BASIC,     IDC_BUFFER_DOUBLE,     IDC_STREAM_OFF,      IDC_STREAM_ON,
+      IDC_KEEP_RESOLUTION,  IDC_ZOOM_SURFACE,      IDC_ZOOM_HARDWARE,   IDC_ZOOM_LINEAR,
+      IDC_ZOOM_NEAREST,     IDC_PACK_HEADER_CHECK, IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW};
+  return ids;
+}
+
+// What an empty file shows: each setting's button for its missing-key value.
+inline const std::vector<int>& MissingKeyButtons() {
+  static const std::vector<int> ids = {IDC_WINDOWED,     IDC_POS_CENTRE,   IDC_QUALITY_STANDARD,
+                                       IDC_DSOUND_USE,   IDC_BUFFER_BASIC, IDC_STREAM_ON,
+                                       IDC_ZOOM_SURFACE, IDC_ZOOM_HARDWARE, IDC_PACK_HEADER_CHECK};
   return ids;
 }
 

@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
 #include "tests/e2e/icon_probe.h"
 #include "tests/e2e/layout_probe.h"
 #include "tests/e2e/screenshot.h"
 #include "tests/e2e/text_fit.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
+#include "tests/e2e/user_setting.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -41,53 +41,14 @@ const DpiCase kDpiCases[] = {
 
 constexpr int kPerMonitorAware = 2;  // DPI_AWARENESS_PER_MONITOR_AWARE
 
-bool OnWine() {
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-}
-
 // Wine gives each process the DPI in the user's LogPixels value, read once
 // as the process starts; the server and the desktop need no restart. The
 // old value (or its absence) comes back as soon as the tool has started, so
 // no other process of the run, nor a later run, sees the changed DPI.
-class ScopedLogPixels {
+class ScopedLogPixels : public ScopedUserSetting {
  public:
-  explicit ScopedLogPixels(UINT dpi) {
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
-                          KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-      key = nullptr;
-      return;
-    }
-    DWORD size = sizeof old;
-    DWORD type = 0;
-    hadOld = ::RegQueryValueExW(key, kValue, nullptr, &type, reinterpret_cast<BYTE*>(&old), &size) ==
-                 ERROR_SUCCESS &&
-             type == REG_DWORD;
-    const DWORD value = dpi;
-    set = ::RegSetValueExW(key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                           sizeof value) == ERROR_SUCCESS;
-  }
-  ~ScopedLogPixels() { Restore(); }
-  ScopedLogPixels(const ScopedLogPixels&) = delete;
-  ScopedLogPixels& operator=(const ScopedLogPixels&) = delete;
-
-  bool Set() const { return set; }
-  void Restore() {
-    if (!key) return;
-    if (hadOld)
-      ::RegSetValueExW(key, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old), sizeof old);
-    else
-      ::RegDeleteValueW(key, kValue);
-    ::RegCloseKey(key);
-    key = nullptr;
-  }
-
- private:
-  static constexpr wchar_t kValue[] = L"LogPixels";
-  HKEY key = nullptr;
-  bool hadOld = false;
-  bool set = false;
-  DWORD old = 0;
+  explicit ScopedLogPixels(DWORD dpi)
+      : ScopedUserSetting(L"Control Panel\\Desktop", L"LogPixels", REG_DWORD, &dpi, sizeof dpi) {}
 };
 
 // Dialog units to client pixels, position and size each on its own, as the
@@ -158,27 +119,20 @@ void ExpectLaidOut(HWND dialog, UINT dpi) {
   }
 }
 
-class DpiTest : public ::testing::TestWithParam<DpiCase> {
+class DpiTest : public ToolRunTestWithParam<DpiCase> {
  protected:
   void SetUp() override {
     if (!OnWine()) GTEST_SKIP() << "a Windows session changes its DPI only at sign-in";
-    ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", ""));
     ScopedLogPixels logPixels(GetParam().dpi);
     ASSERT_TRUE(logPixels.Set()) << "cannot set LogPixels";
-    ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
+    ASSERT_TRUE(run.Open(""));
   }
-  void TearDown() override {
-    if (dialog && tool.Running()) {
-      EXPECT_TRUE(CloseTool(tool, dialog));
-    }
-  }
-  GameFolder folder;
-  ToolProcess tool;
-  HWND dialog = nullptr;
 };
 
 TEST_P(DpiTest, ScalesAndFits) {
   const DpiCase& at = GetParam();
+  const HWND dialog = run.dialog;
+  const ToolProcess& tool = run.tool;
 
   const WindowLayout layout = QueryWindowLayout(dialog, tool.MainThreadId(), IconProbePath());
   ASSERT_TRUE(layout.answered) << "the layout probe got no answer";
@@ -266,6 +220,6 @@ TEST(DpiAwarenessTest, DeclaredInTheManifest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DpiTest, ::testing::ValuesIn(kDpiCases),
-                         [](const ::testing::TestParamInfo<DpiCase>& info) { return info.param.name; });
+                         CaseName());
 
 }  // namespace

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/dialog_driver.h"
+#include "plixcfg_version.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
 #include "tests/e2e/icon_probe.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/template_checks.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
@@ -36,26 +36,14 @@ std::string RectText(const RECT& r) {
 }
 
 // An empty file: every setting at its missing-key value.
-class DrawnTest : public ::testing::Test {
+class DrawnTest : public ToolRunTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", ""));
-    ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-  }
-  void TearDown() override {
-    if (dialog && tool.Running()) {
-      EXPECT_TRUE(CloseTool(tool, dialog));
-    }
-  }
-  GameFolder folder;
-  ToolProcess tool;
-  HWND dialog = nullptr;
+  void SetUp() override { ASSERT_TRUE(run.Open("")); }
 };
 
 TEST_F(DrawnTest, Window) {
-  wchar_t caption[256] = {};
-  ::GetWindowTextW(dialog, caption, 256);
-  EXPECT_EQ(Narrow(caption), Narrow(kCaption));
+  const HWND dialog = run.dialog;
+  EXPECT_EQ(run.Caption(), Narrow(kCaption));
 
   const LONG style = ::GetWindowLongW(dialog, GWL_STYLE);
   for (LONG bit : {LONG(WS_POPUP), LONG(WS_VISIBLE), LONG(WS_CAPTION), LONG(WS_SYSMENU),
@@ -72,7 +60,7 @@ TEST_F(DrawnTest, Window) {
   // Asked from inside the tool: Wine gives nothing for WM_GETICON sent from
   // another process. Both are icon 128 at the system's sizes (96 DPI here):
   // its 32 x 32 image and its own 16 x 16 one, not the big one shrunk.
-  const DialogIcons icons = QueryDialogIcons(dialog, tool.MainThreadId(), IconProbePath());
+  const DialogIcons icons = QueryDialogIcons(dialog, run.tool.MainThreadId(), IconProbePath());
   ASSERT_TRUE(icons.answered) << "the icon probe got no answer";
   EXPECT_EQ(icons.big, WPARAM(32) << 16 | 32) << "big icon (0: none)";
   EXPECT_NE(icons.small, 0u) << "no small icon";
@@ -162,6 +150,7 @@ TEST(IconResourceTest, EveryImageAtItsSize) {
 }
 
 TEST_F(DrawnTest, ControlsMatchTheTemplate) {
+  const HWND dialog = run.dialog;
   const auto& table = TemplateControls();
   std::size_t index = 0;
   for (HWND control = ::GetWindow(dialog, GW_CHILD); control;
@@ -171,29 +160,9 @@ TEST_F(DrawnTest, ControlsMatchTheTemplate) {
     SCOPED_TRACE("control " + std::to_string(index) + ", id " + std::to_string(row.id) + ", " +
                  Narrow(row.text));
 
-    EXPECT_EQ(::GetDlgCtrlID(control) & 0xFFFF, row.id & 0xFFFF);
-    wchar_t cls[64] = {};
-    ::GetClassNameW(control, cls, 64);
-    EXPECT_STRCASEEQ(Narrow(cls).c_str(), row.kind == kStatic ? "Static" : "Button");
+    ExpectLikeTemplate(dialog, control, row);
 
-    const DWORD style = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
-    const DWORD low = style & 0xFFFF;
-    switch (row.kind) {
-      case kPush:  // the dialog manager may mark the focused one default
-        EXPECT_TRUE(low == BS_PUSHBUTTON || low == BS_DEFPUSHBUTTON) << std::hex << style;
-        break;
-      case kGroupBox: EXPECT_EQ(low, DWORD(BS_GROUPBOX)) << std::hex << style; break;
-      case kRadio: EXPECT_EQ(low, DWORD(BS_AUTORADIOBUTTON)) << std::hex << style; break;
-      case kCheck: EXPECT_EQ(low, DWORD(BS_AUTOCHECKBOX)) << std::hex << style; break;
-      case kStatic: EXPECT_EQ(low, DWORD(SS_LEFT)) << std::hex << style; break;
-    }
-    // A radio button's tab stop follows its check mark (the button class
-    // moves it), so only the checked one of a group is reached by Tab.
-    DWORD flags = row.flags;
-    if (row.kind == kRadio) flags = (flags & ~WS_TABSTOP) | (IsChecked(dialog, row.id) ? WS_TABSTOP : 0);
-    EXPECT_EQ(style & 0xFFFF0000, WS_CHILD | WS_VISIBLE | flags) << std::hex << "style " << style;
-
-    const std::wstring expectedText = row.id == kStatus ? kStatusLoaded : row.text;
+    const std::wstring expectedText = row.id == IDC_STATUS ? kStatusLoaded : row.text;
     EXPECT_EQ(Narrow(WindowText(control)), Narrow(expectedText));
 
     RECT rect = {};
@@ -204,18 +173,7 @@ TEST_F(DrawnTest, ControlsMatchTheTemplate) {
   EXPECT_EQ(index, table.size()) << "the dialog has fewer controls than the template";
 }
 
-TEST_F(DrawnTest, TabOrder) {
-  std::vector<int> order;
-  HWND first = ::GetNextDlgTabItem(dialog, nullptr, FALSE);
-  for (HWND at = first; at && order.size() < 40;) {
-    order.push_back(::GetDlgCtrlID(at));
-    at = ::GetNextDlgTabItem(dialog, at, FALSE);
-    if (at == first) break;
-  }
-  // The checked radio button of each group stands for its group.
-  EXPECT_EQ(order, (std::vector<int>{1000, 1001, 1002, 1004, 1006, 1008, 1010, 1013, 1014, 1015,
-                                     1016, 1019, 1020, 1022}));
-}
+TEST_F(DrawnTest, TabOrder) { EXPECT_EQ(TabOrder(run.dialog), MissingKeyTabOrder()); }
 
 std::wstring VersionString(const std::vector<char>& block, const wchar_t* name) {
   const std::wstring path = std::wstring(L"\\StringFileInfo\\041103a4\\") + name;
@@ -237,10 +195,12 @@ TEST(VersionRecordTest, ReadsBack) {
   UINT length = 0;
   ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
   ASSERT_NE(fixed, nullptr);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010003u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010003u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+  constexpr DWORD kMajorMinor = PLIX_VERSION_MAJOR << 16 | PLIX_VERSION_MINOR;
+  constexpr DWORD kPatch = PLIX_VERSION_PATCH << 16;
+  EXPECT_EQ(fixed->dwFileVersionMS, kMajorMinor);
+  EXPECT_EQ(fixed->dwFileVersionLS, kPatch);
+  EXPECT_EQ(fixed->dwProductVersionMS, kMajorMinor);
+  EXPECT_EQ(fixed->dwProductVersionLS, kPatch);
 
   WORD* translation = nullptr;
   ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
@@ -249,8 +209,8 @@ TEST(VersionRecordTest, ReadsBack) {
   EXPECT_EQ(translation[0], 0x0411);
   EXPECT_EQ(translation[1], 932);
 
-  EXPECT_EQ(Narrow(VersionString(block, L"FileVersion")), "1.30");
-  EXPECT_EQ(Narrow(VersionString(block, L"ProductVersion")), "1.30");
+  EXPECT_EQ(Narrow(VersionString(block, L"FileVersion")), PLIX_VERSION_TEXT);
+  EXPECT_EQ(Narrow(VersionString(block, L"ProductVersion")), PLIX_VERSION_TEXT);
   EXPECT_EQ(Narrow(VersionString(block, L"FileDescription")), Narrow(L"plix環境設定ツール"));
 }
 

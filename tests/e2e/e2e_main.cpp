@@ -6,17 +6,20 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/tool_process.h"
+#include "tests/e2e/user_setting.h"
+#include "tests/test_support.h"
 
 namespace {
 
 // True when no process holds the tool's own mutex.
 bool ToolMutexFree() {
-  HANDLE mutex = ::OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, L"Kestal Software PLIX CONFIG");
+  HANDLE mutex = ::OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kToolMutexName);
   if (!mutex) return true;
   const DWORD wait = ::WaitForSingleObject(mutex, 0);
   const bool free = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
@@ -24,48 +27,6 @@ bool ToolMutexFree() {
   ::CloseHandle(mutex);
   return free;
 }
-
-bool OnWine() {
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-}
-
-// Without a window manager (Xvfb) Wine waits 2 s for the manager's answer
-// whenever a managed window goes away, so every close of the tool would take
-// that long. For the run the tool's windows are made unmanaged (a setting of
-// this exe name only); the old setting is put back at the end.
-class UnmanagedToolWindows {
- public:
-  void Set() {
-    if (!OnWine() || ::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0,
-                                       KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key,
-                                       nullptr) != ERROR_SUCCESS) {
-      key = nullptr;
-      return;
-    }
-    DWORD size = sizeof old;
-    hadOld = ::RegQueryValueExW(key, L"Managed", nullptr, nullptr, reinterpret_cast<BYTE*>(old),
-                                &size) == ERROR_SUCCESS;
-    oldSize = size;
-    ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"N"), 2 * sizeof(wchar_t));
-  }
-  void Restore() {
-    if (!key) return;
-    if (hadOld)
-      ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(old), oldSize);
-    else
-      ::RegDeleteValueW(key, L"Managed");
-    ::RegCloseKey(key);
-    key = nullptr;
-  }
-
- private:
-  static constexpr wchar_t kKey[] = L"Software\\Wine\\AppDefaults\\plixcfg.exe\\X11 Driver";
-  HKEY key = nullptr;
-  bool hadOld = false;
-  wchar_t old[64] = {};
-  DWORD oldSize = 0;
-};
 
 class SuiteEnvironment : public ::testing::Environment {
  public:
@@ -77,12 +38,21 @@ class SuiteEnvironment : public ::testing::Environment {
     while (!ToolMutexFree() && ::GetTickCount64() < end) ::Sleep(50);
     ASSERT_TRUE(ToolMutexFree()) << "another plixcfg holds its mutex in this session; "
                                     "every case would be refused";
-    windows.Set();
+    // Without a window manager (Xvfb) Wine waits 2 s for the manager's
+    // answer whenever a managed window goes away, so every close of the
+    // tool would take that long. For the run the tool's windows are made
+    // unmanaged (a setting of this exe name only).
+    if (OnWine()) {
+      static const wchar_t kUnmanaged[] = L"N";
+      unmanaged = std::make_unique<ScopedUserSetting>(
+          L"Software\\Wine\\AppDefaults\\plixcfg.exe\\X11 Driver", L"Managed", REG_SZ, kUnmanaged,
+          static_cast<DWORD>(sizeof kUnmanaged));
+    }
   }
-  void TearDown() override { windows.Restore(); }
+  void TearDown() override { unmanaged.reset(); }
 
  private:
-  UnmanagedToolWindows windows;
+  std::unique_ptr<ScopedUserSetting> unmanaged;
 };
 
 }  // namespace

@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
@@ -26,80 +24,62 @@ LRESULT EndSession(HWND dialog, bool ending) {
   return allowed;
 }
 
-struct EndCase {
-  const char* name;
+struct EndCase : CaseRow {
   const char* cfg;
   int applyClick;  // clicked and applied before the end, or 0
   const char* expected;  // what a normal close would have written
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
-
-class EndSessionTest : public ::testing::TestWithParam<EndCase> {};
+using EndSessionTest = OpenedRunTest<EndCase>;
 
 TEST_P(EndSessionTest, TheFileIsWrittenBeforeTheProcessIsEnded) {
   const EndCase& c = GetParam();
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", c.cfg));
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-  if (c.applyClick) {
-    Click(dialog, c.applyClick);
-    Click(dialog, kApply);
-  }
-  EXPECT_EQ(EndSession(dialog, true), TRUE) << "the tool held up the end of the session";
-  EXPECT_EQ(TopLevelWindows(tool.Pid()), std::vector<HWND>{dialog}) << "a message box at the end of the session";
+  if (c.applyClick) run.Apply({c.applyClick});
+  EXPECT_EQ(EndSession(run.dialog, true), TRUE) << "the tool held up the end of the session";
+  EXPECT_EQ(TopLevelWindows(run.tool.Pid()), std::vector<HWND>{run.dialog})
+      << "a message box at the end of the session";
   // What Windows does next: the process ends, no window destroyed.
-  tool.Kill();
-  EXPECT_TRUE(SameBytes(c.expected, folder.Read(L"plix.cfg")));
-  EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"plix.cfg"}) << "a stray file was left behind";
+  run.tool.Kill();
+  EXPECT_TRUE(SameBytes(c.expected, run.Cfg()));
+  EXPECT_EQ(run.Names(), std::vector<std::wstring>{L"plix.cfg"}) << "a stray file was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EndSessionTest,
-    ::testing::Values(EndCase{"AppliedChange", kWindowedCfg, 1003, kWindowedToFullScreen},
+    ::testing::Values(EndCase{"AppliedChange", kWindowedCfg, IDC_FULLSCREEN, kWindowedToFullScreen},
                       EndCase{"NothingApplied", kLfOnlyCfg, 0, kLfOnlyCfgRewritten}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The process may still see its dialog destroyed after the end-of-session
 // write: that destroy writes nothing a second time.
 TEST(EndSessionThenCloseTest, WritesOnlyOnce) {
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kWindowedCfg));
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-  Click(dialog, 1003);
-  Click(dialog, kApply);
-  EndSession(dialog, true);
-  ASSERT_TRUE(SameBytes(kWindowedToFullScreen, folder.Read(L"plix.cfg")));
+  ToolRun run;
+  ASSERT_TRUE(run.Open(kWindowedCfg));
+  run.Apply({IDC_FULLSCREEN});
+  EndSession(run.dialog, true);
+  ASSERT_TRUE(SameBytes(kWindowedToFullScreen, run.Cfg()));
   constexpr char kLater[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n; written after the tool\r\n";
-  ASSERT_TRUE(folder.Write(L"plix.cfg", kLater));
-  ASSERT_TRUE(CloseTool(tool, dialog));
-  EXPECT_TRUE(SameBytes(kLater, folder.Read(L"plix.cfg")));
+  ASSERT_TRUE(run.WriteCfg(kLater));
+  ASSERT_TRUE(run.Close());
+  EXPECT_TRUE(SameBytes(kLater, run.Cfg()));
 }
 
 // The end was cancelled (another program refused it): the run goes on, and
 // the one write happens at the normal close.
 TEST(CancelledEndSessionTest, ChangesNothing) {
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kWindowedCfg));
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-  EXPECT_EQ(EndSession(dialog, false), TRUE);
-  EXPECT_TRUE(tool.Running());
-  EXPECT_TRUE(SameBytes(kWindowedCfg, folder.Read(L"plix.cfg"))) << "written at a cancelled end";
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
-  EXPECT_TRUE(IsControlEnabled(dialog, kApply));
+  ToolRun run;
+  ASSERT_TRUE(run.Open(kWindowedCfg));
+  EXPECT_EQ(EndSession(run.dialog, false), TRUE);
+  EXPECT_TRUE(run.tool.Running());
+  EXPECT_TRUE(SameBytes(kWindowedCfg, run.Cfg())) << "written at a cancelled end";
+  EXPECT_EQ(run.Status(), Narrow(kStatusLoaded));
+  EXPECT_TRUE(run.Enabled(IDC_APPLY));
 
-  Click(dialog, 1003);
-  Click(dialog, kApply);
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusApplied));
-  ASSERT_TRUE(CloseTool(tool, dialog));
-  EXPECT_TRUE(SameBytes(kWindowedToFullScreen, folder.Read(L"plix.cfg")));
-  EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"plix.cfg"});
+  run.Apply({IDC_FULLSCREEN});
+  EXPECT_EQ(run.Status(), Narrow(kStatusApplied));
+  ASSERT_TRUE(run.Close());
+  EXPECT_TRUE(SameBytes(kWindowedToFullScreen, run.Cfg()));
+  EXPECT_EQ(run.Names(), std::vector<std::wstring>{L"plix.cfg"});
 }
 
 }  // namespace

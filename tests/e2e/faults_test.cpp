@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
@@ -31,28 +29,19 @@ std::wstring StaticTexts(HWND box) {
 
 enum class Block { kReadOnly, kHeldOpen };
 
-struct CloseFault {
-  const char* name;
+struct CloseFault : CaseRow {
   Block block;
 };
 
-void PrintTo(const CloseFault& c, std::ostream* os) { *os << c.name; }
-
-class FlushFailureTest : public ::testing::TestWithParam<CloseFault> {};
+using FlushFailureTest = ToolRunTestWithParam<CloseFault>;
 
 TEST_P(FlushFailureTest, IsReportedAndLeavesTheFile) {
   const CloseFault& c = GetParam();
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kWindowedCfg));
-  const std::wstring cfg = folder.FilePath(L"plix.cfg");
+  ASSERT_TRUE(run.Open(kWindowedCfg));
+  run.Apply({IDC_FULLSCREEN});
+  ASSERT_EQ(run.Status(), Narrow(kStatusApplied));
 
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-  Click(dialog, 1003);
-  Click(dialog, kApply);
-  ASSERT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusApplied));
-
+  const std::wstring cfg = run.CfgPath();
   std::unique_ptr<Exclusive> held;
   if (c.block == Block::kReadOnly) {
     ASSERT_TRUE(::SetFileAttributesW(cfg.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -60,54 +49,51 @@ TEST_P(FlushFailureTest, IsReportedAndLeavesTheFile) {
     held = std::make_unique<Exclusive>(cfg);
     ASSERT_NE(held->handle, INVALID_HANDLE_VALUE);
   }
-  auto current = [&] { return held ? held->Read() : folder.Read(L"plix.cfg"); };
+  auto current = [&] { return held ? held->Read() : run.Cfg(); };
 
-  Close(dialog, tool.MainThreadId(), CloseRoute::kExitButton);
-  HWND box = tool.WaitOtherDialog(dialog);
+  Close(run.dialog, run.tool.MainThreadId(), CloseRoute::kExitButton);
+  HWND box = run.tool.WaitOtherDialog(run.dialog);
   ASSERT_NE(box, nullptr) << "no message box after the failed write";
-  EXPECT_TRUE(tool.Running()) << "the tool ended before the message box was dismissed";
+  EXPECT_TRUE(run.tool.Running()) << "the tool ended before the message box was dismissed";
   EXPECT_NE(StaticTexts(box).find(L"plix.cfg"), std::wstring::npos)
       << "the message does not name the file: " << Narrow(StaticTexts(box));
   EXPECT_TRUE(SameBytes(kWindowedCfg, current())) << "while the message box is up";
 
   Click(box, IDOK);
-  ASSERT_TRUE(tool.WaitExit()) << "the tool did not end after the message box was dismissed";
+  ASSERT_TRUE(run.tool.WaitExit()) << "the tool did not end after the message box was dismissed";
   EXPECT_TRUE(SameBytes(kWindowedCfg, current()));
   held.reset();
   ::SetFileAttributesW(cfg.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_TRUE(SameBytes(kWindowedCfg, folder.Read(L"plix.cfg")));
-  EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"plix.cfg"}) << "a stray file was left behind";
+  EXPECT_TRUE(SameBytes(kWindowedCfg, run.Cfg()));
+  EXPECT_EQ(run.Names(), std::vector<std::wstring>{L"plix.cfg"}) << "a stray file was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlushFailureTest,
     ::testing::Values(CloseFault{"ReadOnlyFile", Block::kReadOnly},
                       CloseFault{"HeldOpenWithoutSharing", Block::kHeldOpen}),
-    [](const ::testing::TestParamInfo<CloseFault>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(UnreadableAtStartTest, ShownAndNeverOverwritten) {
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kLfOnlyCfg));
-  Exclusive held(folder.FilePath(L"plix.cfg"));
+  ToolRun run;
+  ASSERT_TRUE(run.folder.Ok() && run.WriteCfg(kLfOnlyCfg));
+  Exclusive held(run.CfgPath());
   ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
-
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
+  ASSERT_TRUE(run.Open(nullptr));
   // The tool's own wording; it must not claim a loaded or a missing file.
-  const std::wstring status = ControlText(dialog, kStatus);
+  const std::wstring status = ControlText(run.dialog, IDC_STATUS);
   EXPECT_NE(status.find(L"設定ファイル"), std::wstring::npos) << Narrow(status);
   EXPECT_NE(status, kStatusLoaded);
   EXPECT_NE(status, kStatusMissing);
   EXPECT_NE(status, L"スタティック");
-  EXPECT_FALSE(IsControlEnabled(dialog, kApply));
-  EXPECT_EQ(CheckedButtons(dialog), std::vector<int>());
+  EXPECT_FALSE(run.Enabled(IDC_APPLY));
+  EXPECT_EQ(run.Checked(), std::vector<int>());
 
   // Readable again before the close: still nothing may be written.
   held.Release();
-  ASSERT_TRUE(CloseTool(tool, dialog));
-  EXPECT_TRUE(SameBytes(kLfOnlyCfg, folder.Read(L"plix.cfg")));
-  EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"plix.cfg"});
+  ASSERT_TRUE(run.Close());
+  EXPECT_TRUE(SameBytes(kLfOnlyCfg, run.Cfg()));
+  EXPECT_EQ(run.Names(), std::vector<std::wstring>{L"plix.cfg"});
 }
 
 }  // namespace

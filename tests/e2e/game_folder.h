@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_support.h"
+
 class GameFolder {
  public:
   // A fresh folder under the temporary directory; leaf, when given, names
   // the folder itself (a Japanese name, say) inside a unique parent.
   explicit GameFolder(const std::wstring& leaf = L"");
-  ~GameFolder();
   GameFolder(const GameFolder&) = delete;
   GameFolder& operator=(const GameFolder&) = delete;
 
@@ -24,24 +25,19 @@ class GameFolder {
   // Replaces name with exactly these bytes; false on failure.
   bool Write(const std::wstring& name, const std::string& bytes) const;
   bool Exists(const std::wstring& name) const;
-  // The file's bytes, or "<missing>" described in *missing when absent.
-  std::string Read(const std::wstring& name, bool* missing = nullptr) const;
+  // The file's bytes, or kUnreadable.
+  std::string Read(const std::wstring& name) const { return ReadBytes(FilePath(name)); }
   // The names in the folder, sorted.
   std::vector<std::wstring> Names() const;
   // Copies the tool under test into the folder; its new path, or empty.
   std::wstring CopyTool() const;
 
  private:
-  std::wstring root;  // what the destructor removes
+  TempFolder root;  // what goes at the end
   std::wstring path;
   bool ok = false;
 };
 
-// Reads or writes a whole file by path; see GameFolder.
-bool WriteBytes(const std::wstring& path, const std::string& bytes);
-std::string ReadBytes(const std::wstring& path, bool* missing = nullptr);
-// Deletes a folder tree, clearing read-only attributes on the way.
-void RemoveTree(const std::wstring& path);
 // The names in folder, sorted.
 std::vector<std::wstring> NamesIn(const std::wstring& folder);
 

@@ -5,15 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
+#include "tests/test_support.h"
 
 namespace {
-
-constexpr wchar_t kToolMutex[] = L"Kestal Software PLIX CONFIG";
-constexpr wchar_t kGameMutex[] = L"Kestal Software PLIX INTERFACE";
 
 // True when some process owns the named mutex (it exists and a wait times out).
 bool MutexOwnedElsewhere(const wchar_t* name) {
@@ -59,86 +55,75 @@ struct HeldMutex {
   return ::testing::AssertionSuccess();
 }
 
-TEST(GuardsTest, SecondCopyExitsWithoutWindow) {
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kLfOnlyCfg));
-  ToolProcess first;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(first, ToolExePath(), folder.Path(), &dialog));
-  EXPECT_TRUE(MutexOwnedElsewhere(kToolMutex)) << "the first copy does not hold its mutex";
-  // The probe's handle stays open while the tool runs.
-  EXPECT_TRUE(MutexExists(kGameMutex)) << "the game's mutex object went away after the probe";
-
-  EXPECT_TRUE(RefusesToStart(folder)) << "the second copy";
-  EXPECT_TRUE(first.Running());
-  EXPECT_TRUE(::IsWindowVisible(dialog)) << "the first copy's dialog";
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
-  ASSERT_TRUE(CloseTool(first, dialog));
-  EXPECT_TRUE(SameBytes(kLfOnlyCfgRewritten, folder.Read(L"plix.cfg")));
+// A run that starts as usual: its dialog shows the file loaded, and its
+// close rewrites the LF-only file with CR LF.
+void StartsAndCloses(ToolRun& run, const char* when) {
+  SCOPED_TRACE(when);
+  ASSERT_TRUE(run.Open(nullptr));
+  EXPECT_EQ(run.Status(), Narrow(kStatusLoaded));
+  ASSERT_TRUE(run.Close());
+  EXPECT_TRUE(SameBytes(kLfOnlyCfgRewritten, run.Cfg()));
 }
 
-struct HeldCase {
-  const char* name;
+TEST(GuardsTest, SecondCopyExitsWithoutWindow) {
+  ToolRun first;
+  ASSERT_TRUE(first.Open(kLfOnlyCfg));
+  EXPECT_TRUE(MutexOwnedElsewhere(kToolMutexName)) << "the first copy does not hold its mutex";
+  // The probe's handle stays open while the tool runs.
+  EXPECT_TRUE(MutexExists(kGameMutexName)) << "the game's mutex object went away after the probe";
+
+  EXPECT_TRUE(RefusesToStart(first.folder)) << "the second copy";
+  EXPECT_TRUE(first.tool.Running());
+  EXPECT_TRUE(::IsWindowVisible(first.dialog)) << "the first copy's dialog";
+  EXPECT_EQ(first.Status(), Narrow(kStatusLoaded));
+  ASSERT_TRUE(first.Close());
+  EXPECT_TRUE(SameBytes(kLfOnlyCfgRewritten, first.Cfg()));
+}
+
+struct HeldCase : CaseRow {
   const wchar_t* mutex;
   bool owned;  // false: the mutex exists but nobody owns it
   bool starts;
 };
 
-void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
-
-class HeldMutexTest : public ::testing::TestWithParam<HeldCase> {};
+using HeldMutexTest = ToolRunTestWithParam<HeldCase>;
 
 TEST_P(HeldMutexTest, DecidesTheStart) {
   const HeldCase& c = GetParam();
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kLfOnlyCfg));
+  ASSERT_TRUE(run.folder.Ok() && run.WriteCfg(kLfOnlyCfg));
   {
     HeldMutex held(c.mutex, c.owned);
     ASSERT_NE(held.handle, nullptr);
     ASSERT_NE(held.error, static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "someone else holds it";
-    if (!c.starts) {
-      EXPECT_TRUE(RefusesToStart(folder));
-    } else {
-      ToolProcess tool;
-      HWND dialog;
-      ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-      ASSERT_TRUE(CloseTool(tool, dialog));
-      EXPECT_TRUE(SameBytes(kLfOnlyCfgRewritten, folder.Read(L"plix.cfg")));
+    if (c.starts) {
+      StartsAndCloses(run, "while the mutex is held");
       return;
     }
+    EXPECT_TRUE(RefusesToStart(run.folder));
   }
   // Once the mutex is gone the tool starts.
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog)) << "after the mutex was released";
-  ASSERT_TRUE(CloseTool(tool, dialog));
+  StartsAndCloses(run, "after the mutex was released");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeldMutexTest,
-    ::testing::Values(HeldCase{"ToolMutexOwned", kToolMutex, true, false},
-                      HeldCase{"GameRunning", kGameMutex, true, false},
-                      HeldCase{"GameMutexLeftUnowned", kGameMutex, false, true}),
-    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(HeldCase{"ToolMutexOwned", kToolMutexName, true, false},
+                      HeldCase{"GameRunning", kGameMutexName, true, false},
+                      HeldCase{"GameMutexLeftUnowned", kGameMutexName, false, true}),
+    CaseName());
 
 TEST(GuardsTest, KilledCopyDoesNotBlockTheNext) {
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", kLfOnlyCfg));
-  {
-    ToolProcess killed;
-    HWND dialog;
-    ASSERT_TRUE(OpenTool(killed, ToolExePath(), folder.Path(), &dialog));
-    killed.Kill();
-    ASSERT_FALSE(killed.Running());
-  }
-  EXPECT_TRUE(SameBytes(kLfOnlyCfg, folder.Read(L"plix.cfg"))) << "a killed copy wrote the file";
+  ToolRun run;
+  ASSERT_TRUE(run.Open(kLfOnlyCfg));
+  run.tool.Kill();
+  ASSERT_FALSE(run.tool.Running());
+  EXPECT_TRUE(SameBytes(kLfOnlyCfg, run.Cfg())) << "a killed copy wrote the file";
 
-  ToolProcess next;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(next, ToolExePath(), folder.Path(), &dialog)) << "after a copy was killed";
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
-  ASSERT_TRUE(CloseTool(next, dialog));
-  EXPECT_TRUE(SameBytes(kLfOnlyCfgRewritten, folder.Read(L"plix.cfg")));
+  ToolRun next;
+  ASSERT_TRUE(next.OpenAs(ToolExePath(), run.folder.Path())) << "after a copy was killed";
+  EXPECT_EQ(next.Status(), Narrow(kStatusLoaded));
+  ASSERT_TRUE(next.Close());
+  EXPECT_TRUE(SameBytes(kLfOnlyCfgRewritten, run.Cfg()));
 }
 
 }  // namespace

@@ -12,13 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
-#include "tests/e2e/dialog_driver.h"
-#include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
 #include "tests/e2e/languages.h"
 #include "tests/e2e/screenshot.h"
+#include "tests/e2e/template_checks.h"
 #include "tests/e2e/text_fit.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
@@ -56,7 +54,7 @@ bool QueryTextFitWithTips(HWND dialog, FitReport* report) {
 
 bool IsGroupBox(const FitRecord& r) { return r.id == -1 && (r.style & BS_TYPEMASK) == BS_GROUPBOX; }
 
-class LanguageTest : public ::testing::TestWithParam<LanguageRow> {
+class LanguageTest : public ToolRunTestWithParam<LanguageRow> {
  protected:
   void SetUp() override {
     const LanguageRow& row = GetParam();
@@ -64,29 +62,15 @@ class LanguageTest : public ::testing::TestWithParam<LanguageRow> {
         << "this case needs a Wine session in " << row.locale << " (PLIX_WINE_LANG=" << row.locale
         << "); the build registers one per language";
   }
-  ::testing::AssertionResult Open(const char* cfg) {
-    if (!folder.Ok()) return ::testing::AssertionFailure() << "no game folder";
-    if (cfg && !folder.Write(L"plix.cfg", cfg)) return ::testing::AssertionFailure() << "cannot write plix.cfg";
-    return OpenTool(tool, ToolExePath(), folder.Path(), &dialog);
-  }
-  void TearDown() override {
-    if (dialog && tool.Running()) {
-      EXPECT_TRUE(CloseTool(tool, dialog));
-    }
-  }
-  GameFolder folder;
-  ToolProcess tool;
-  HWND dialog = nullptr;
 };
 
 // Ids, kinds, group and tab flags and tab order as template 102; texts and
 // font as the language's row gives them.
 TEST_P(LanguageTest, TextsOnTemplate102sStructure) {
   const LanguageRow& row = GetParam();
-  ASSERT_TRUE(Open(""));
-  wchar_t caption[256] = {};
-  ::GetWindowTextW(dialog, caption, 256);
-  EXPECT_EQ(Narrow(caption), Narrow(row.caption));
+  ASSERT_TRUE(run.Open(""));
+  const HWND dialog = run.dialog;
+  EXPECT_EQ(run.Caption(), Narrow(row.caption));
 
   const auto& table = TemplateControls();
   ASSERT_EQ(row.controls.size(), table.size()) << "the language table lacks controls";
@@ -96,37 +80,13 @@ TEST_P(LanguageTest, TextsOnTemplate102sStructure) {
     ASSERT_LT(index, table.size()) << "more controls than template 102 has";
     const TemplateControl& japanese = table[index];
     SCOPED_TRACE("control " + std::to_string(index) + ", id " + std::to_string(japanese.id));
-    EXPECT_EQ(::GetDlgCtrlID(control) & 0xFFFF, japanese.id & 0xFFFF);
-    wchar_t cls[64] = {};
-    ::GetClassNameW(control, cls, 64);
-    EXPECT_STRCASEEQ(Narrow(cls).c_str(), japanese.kind == kStatic ? "Static" : "Button");
-    const DWORD style = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
-    const DWORD low = style & 0xFFFF;
-    switch (japanese.kind) {
-      case kPush: EXPECT_TRUE(low == BS_PUSHBUTTON || low == BS_DEFPUSHBUTTON) << std::hex << style; break;
-      case kGroupBox: EXPECT_EQ(low, DWORD(BS_GROUPBOX)) << std::hex << style; break;
-      case kRadio: EXPECT_EQ(low, DWORD(BS_AUTORADIOBUTTON)) << std::hex << style; break;
-      case kCheck: EXPECT_EQ(low, DWORD(BS_AUTOCHECKBOX)) << std::hex << style; break;
-      case kStatic: EXPECT_EQ(low, DWORD(SS_LEFT)) << std::hex << style; break;
-    }
-    DWORD flags = japanese.flags;
-    if (japanese.kind == kRadio)
-      flags = (flags & ~WS_TABSTOP) | (IsChecked(dialog, japanese.id) ? WS_TABSTOP : 0);
-    EXPECT_EQ(style & 0xFFFF0000, WS_CHILD | WS_VISIBLE | flags) << std::hex << "style " << style;
-    const wchar_t* expected = japanese.id == kStatus ? row.statusLoaded : row.controls[index];
+    ExpectLikeTemplate(dialog, control, japanese);
+    const wchar_t* expected = japanese.id == IDC_STATUS ? row.statusLoaded : row.controls[index];
     EXPECT_EQ(Narrow(WindowText(control)), Narrow(expected));
   }
   EXPECT_EQ(index, table.size()) << "fewer controls than template 102";
 
-  std::vector<int> order;
-  HWND first = ::GetNextDlgTabItem(dialog, nullptr, FALSE);
-  for (HWND at = first; at && order.size() < 40;) {
-    order.push_back(::GetDlgCtrlID(at));
-    at = ::GetNextDlgTabItem(dialog, at, FALSE);
-    if (at == first) break;
-  }
-  EXPECT_EQ(order, (std::vector<int>{1000, 1001, 1002, 1004, 1006, 1008, 1010, 1013, 1014, 1015,
-                                     1016, 1019, 1020, 1022}));
+  EXPECT_EQ(TabOrder(dialog), MissingKeyTabOrder());
 
   FitReport report;
   ASSERT_TRUE(QueryTextFit(dialog, &report)) << "the text probe got no answer";
@@ -137,7 +97,8 @@ TEST_P(LanguageTest, TextsOnTemplate102sStructure) {
 // language's picture, e2e-dialog-<name>.bmp.
 TEST_P(LanguageTest, TextsFitAndNothingOverlaps) {
   const LanguageRow& row = GetParam();
-  ASSERT_TRUE(Open(kShowcaseCfg));
+  ASSERT_TRUE(run.Open(kShowcaseCfg));
+  const HWND dialog = run.dialog;
   ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ASSERT_TRUE(WaitPostedHandled(dialog));
   const std::wstring picture = ArtifactDir() + L"\\e2e-dialog-" + Wide(row.name) + L".bmp";
@@ -174,7 +135,8 @@ TEST_P(LanguageTest, TextsFitAndNothingOverlaps) {
 // text; hovering over a button shows it.
 TEST_P(LanguageTest, TooltipsOnEveryButton) {
   const LanguageRow& row = GetParam();
-  ASSERT_TRUE(Open(kWindowedCfg));
+  ASSERT_TRUE(run.Open(kWindowedCfg));
+  const HWND dialog = run.dialog;
   FitReport report;
   ASSERT_TRUE(QueryTextFitWithTips(dialog, &report)) << "the text probe got no answer";
   EXPECT_EQ(report.tooltipWindows, 1);
@@ -190,60 +152,54 @@ TEST_P(LanguageTest, TooltipsOnEveryButton) {
   std::vector<int> ids;
   for (const auto& entry : expected) ids.push_back(entry.first);
   std::vector<int> wanted = SettingButtons();
-  wanted.insert(wanted.begin(), {kApply, kExit});
+  wanted.insert(wanted.begin(), {IDC_APPLY, IDC_EXIT});
   EXPECT_EQ(ids, wanted) << "the table must cover the push buttons and every setting button";
 
-  // The pointer resting on "keep position" (1005).
+  // The pointer resting on "keep position".
   ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   RECT button = {};
-  ::GetWindowRect(::GetDlgItem(dialog, 1005), &button);
+  ::GetWindowRect(::GetDlgItem(dialog, IDC_POS_KEEP), &button);
   const POINT centre = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
   std::string current;
   const ULONGLONG end = ::GetTickCount64() + kWindowTimeoutMs;
   ::SetCursorPos(centre.x, centre.y);
-  ::PostMessageW(::GetDlgItem(dialog, 1005), WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
+  ::PostMessageW(::GetDlgItem(dialog, IDC_POS_KEEP), WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
   while (current.empty() && ::GetTickCount64() < end) {
     ::Sleep(200);
     if (QueryTextFit(dialog, &report)) current = Narrow(report.shownTip);
   }
-  EXPECT_EQ(current, expected[1005]) << "no tooltip shown over the button";
+  EXPECT_EQ(current, expected[IDC_POS_KEEP]) << "no tooltip shown over the button";
 }
 
 // The status texts and the save-failed message in the language.
 TEST_P(LanguageTest, StatusTextsAndMessages) {
   const LanguageRow& row = GetParam();
   {
-    ToolProcess missing;
-    HWND shown;
-    GameFolder empty;
-    ASSERT_TRUE(empty.Ok());
-    ASSERT_TRUE(OpenTool(missing, ToolExePath(), empty.Path(), &shown));
-    EXPECT_EQ(Narrow(ControlText(shown, kStatus)), Narrow(row.statusMissing));
-    ASSERT_TRUE(CloseTool(missing, shown));
+    ToolRun missing;
+    ASSERT_TRUE(missing.Open(nullptr));
+    EXPECT_EQ(missing.Status(), Narrow(row.statusMissing));
+    ASSERT_TRUE(missing.Close());
   }
   {
-    GameFolder locked;
-    ASSERT_TRUE(locked.Ok() && locked.Write(L"plix.cfg", kWindowedCfg));
-    Exclusive held(locked.FilePath(L"plix.cfg"));
+    ToolRun unreadable;
+    ASSERT_TRUE(unreadable.folder.Ok() && unreadable.WriteCfg(kWindowedCfg));
+    Exclusive held(unreadable.CfgPath());
     ASSERT_NE(held.handle, INVALID_HANDLE_VALUE);
-    ToolProcess unreadable;
-    HWND shown;
-    const bool opened = OpenTool(unreadable, ToolExePath(), locked.Path(), &shown);
+    const bool opened = unreadable.Open(nullptr);
     if (opened) {
-      EXPECT_EQ(Narrow(ControlText(shown, kStatus)), Narrow(row.statusUnreadable));
+      EXPECT_EQ(unreadable.Status(), Narrow(row.statusUnreadable));
     }
     held.Release();
     ASSERT_TRUE(opened);
-    ASSERT_TRUE(CloseTool(unreadable, shown));
+    ASSERT_TRUE(unreadable.Close());
   }
-  ASSERT_TRUE(Open(kWindowedCfg));
-  Click(dialog, 1003);
-  Click(dialog, kApply);
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(row.statusApplied));
-  const std::wstring cfg = folder.FilePath(L"plix.cfg");
+  ASSERT_TRUE(run.Open(kWindowedCfg));
+  run.Apply({IDC_FULLSCREEN});
+  EXPECT_EQ(run.Status(), Narrow(row.statusApplied));
+  const std::wstring cfg = run.CfgPath();
   ASSERT_TRUE(::SetFileAttributesW(cfg.c_str(), FILE_ATTRIBUTE_READONLY));
-  Close(dialog, tool.MainThreadId(), CloseRoute::kExitButton);
-  HWND box = tool.WaitOtherDialog(dialog);
+  Close(run.dialog, run.tool.MainThreadId(), CloseRoute::kExitButton);
+  HWND box = run.tool.WaitOtherDialog(run.dialog);
   ASSERT_NE(box, nullptr) << "no message box after the failed write";
   wchar_t title[256] = {};
   ::GetWindowTextW(box, title, 256);
@@ -255,10 +211,9 @@ TEST_P(LanguageTest, StatusTextsAndMessages) {
   }
   EXPECT_EQ(Narrow(text.substr(0, text.find(L'\n'))), Narrow(row.saveFailed)) << Narrow(text);
   Click(box, IDOK);
-  EXPECT_TRUE(tool.WaitExit());
+  EXPECT_TRUE(run.tool.WaitExit());
   ::SetFileAttributesW(cfg.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_TRUE(SameBytes(kWindowedCfg, folder.Read(L"plix.cfg")));
-  dialog = nullptr;
+  EXPECT_TRUE(SameBytes(kWindowedCfg, run.Cfg()));
 }
 
 // The language changes no byte the store reads or writes.
@@ -270,20 +225,15 @@ TEST_P(LanguageTest, LoadApplyCloseWritesTheSameBytes) {
       "; plix settings\r\n[WINDOW_STATUS]\r\nDRAW_BLT_MODE=1\r\nMAP_Y=0\r\nWINDOW_MODE=3\r\nMAP_X=0\r\n"
       "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=2\r\n";
   const LanguageRow& row = GetParam();
-  ASSERT_TRUE(Open(kBefore));
-  EXPECT_EQ(CheckedButtons(dialog), (std::vector<int>{1002, 1004, 1006, 1008, 1010, 1013, 1015, 1016, 1019}));
-  for (int id : {1003, 1007, 1018, 1022}) Click(dialog, id);
-  Click(dialog, kApply);
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(row.statusApplied));
-  EXPECT_TRUE(SameBytes(kBefore, folder.Read(L"plix.cfg")));
-  ASSERT_TRUE(CloseTool(tool, dialog));
-  dialog = nullptr;
-  EXPECT_TRUE(SameBytes(kAfter, folder.Read(L"plix.cfg")));
+  ASSERT_TRUE(run.Open(kBefore));
+  EXPECT_EQ(run.Checked(), MissingKeyButtons());
+  run.Apply({IDC_FULLSCREEN, IDC_QUALITY_HIGH, IDC_ZOOM_NEAREST, IDC_DIRECTDRAW});
+  EXPECT_EQ(run.Status(), Narrow(row.statusApplied));
+  EXPECT_TRUE(SameBytes(kBefore, run.Cfg()));
+  ASSERT_TRUE(run.Close());
+  EXPECT_TRUE(SameBytes(kAfter, run.Cfg()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest, ::testing::ValuesIn(Languages()),
-                         [](const ::testing::TestParamInfo<LanguageRow>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageTest, ::testing::ValuesIn(Languages()), CaseName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "tests/e2e/layout_probe.h"
+#include "tests/e2e/probe_query.h"
 
 namespace {
 
@@ -30,18 +31,15 @@ LPARAM DpiAndAwareness(HWND window) {
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK LayoutProbeHook(int code, WPARAM removed, LPARAM param) {
-  if (code == HC_ACTION && removed == PM_REMOVE) {
-    MSG* msg = reinterpret_cast<MSG*>(param);
-    static const UINT query = ::RegisterWindowMessageW(kLayoutProbeMessage);
-    if (query != 0 && msg->message == query) {
-      const DWORD replyThread = static_cast<DWORD>(msg->wParam);
-      HWND window = reinterpret_cast<HWND>(msg->lParam);
-      LOGFONTW font = {};
-      HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0));
-      const LONG height = handle && ::GetObjectW(handle, sizeof font, &font) ? font.lfHeight : 0;
-      ::PostThreadMessageW(replyThread, query, static_cast<WPARAM>(static_cast<LONG_PTR>(height)),
-                           DpiAndAwareness(window));
-    }
+  static const UINT query = ::RegisterWindowMessageW(kLayoutProbeMessage);
+  if (MSG* msg = ProbeQuery(query, code, removed, param)) {
+    const DWORD replyThread = static_cast<DWORD>(msg->wParam);
+    HWND window = reinterpret_cast<HWND>(msg->lParam);
+    LOGFONTW font = {};
+    HGDIOBJ handle = reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0));
+    const LONG height = handle && ::GetObjectW(handle, sizeof font, &font) ? font.lfHeight : 0;
+    ::PostThreadMessageW(replyThread, query, static_cast<WPARAM>(static_cast<LONG_PTR>(height)),
+                         DpiAndAwareness(window));
   }
   return ::CallNextHookEx(nullptr, code, removed, param);
 }

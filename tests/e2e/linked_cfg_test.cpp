@@ -10,10 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
-#include "tests/e2e/dialog_driver.h"
-#include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
@@ -99,30 +96,24 @@ class LinkName {
   std::string unix;  // a symbolic link's Unix path under Wine
 };
 
-struct LinkCase {
-  const char* name;
+struct LinkCase : CaseRow {
   Link kind;
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
-
-class LinkedCfgTest : public ::testing::TestWithParam<LinkCase> {};
+using LinkedCfgTest = ToolRunTestWithParam<LinkCase>;
 
 TEST_P(LinkedCfgTest, TheSaveReachesTheLinkedFileAndTheLinkStays) {
   const LinkCase& c = GetParam();
-  GameFolder folder;
+  const GameFolder& folder = run.folder;
   ASSERT_TRUE(folder.Ok() && ::CreateDirectoryW(folder.FilePath(L"synced").c_str(), nullptr));
   ASSERT_TRUE(folder.Write(L"synced\\plix.cfg", kWindowedCfg));
   LinkName link(c.kind, folder, L"plix.cfg", L"synced\\plix.cfg");
-  ASSERT_TRUE(SameBytes(kWindowedCfg, folder.Read(L"plix.cfg"))) << "no link leading to the file";
+  ASSERT_TRUE(SameBytes(kWindowedCfg, run.Cfg())) << "no link leading to the file";
 
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-  EXPECT_TRUE(IsChecked(dialog, 1002));
-  Click(dialog, 1003);
-  Click(dialog, kApply);
-  ASSERT_TRUE(CloseTool(tool, dialog));
+  ASSERT_TRUE(run.Open(nullptr));
+  EXPECT_TRUE(run.Checked(IDC_WINDOWED));
+  run.Apply({IDC_FULLSCREEN});
+  ASSERT_TRUE(run.Close());
 
   EXPECT_TRUE(SameBytes(kWindowedToFullScreen, folder.Read(L"synced\\plix.cfg"))) << "the synced file";
   EXPECT_TRUE(SameBytes(kWindowedToFullScreen, folder.Read(L"plix.cfg"))) << "the game's name";
@@ -138,8 +129,6 @@ TEST_P(LinkedCfgTest, TheSaveReachesTheLinkedFileAndTheLinkStays) {
 INSTANTIATE_TEST_SUITE_P(Cases, LinkedCfgTest,
                          ::testing::Values(LinkCase{"SymbolicLink", Link::kSymbolic},
                                            LinkCase{"HardLink", Link::kHard}),
-                         [](const ::testing::TestParamInfo<LinkCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         CaseName());
 
 }  // namespace

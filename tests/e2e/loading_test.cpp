@@ -2,84 +2,90 @@
 // the folding of odd numbers, and the values of missing keys.
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
-struct LoadCase {
-  const char* name;
-  const char* cfg;
+struct LoadCase : CaseRow {
+  std::string cfg;
   std::vector<int> checked;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
-
-class LoadingTest : public ::testing::TestWithParam<LoadCase> {};
+using LoadingTest = OpenedRunTest<LoadCase>;
 
 TEST_P(LoadingTest, ShowsTheFile) {
   const LoadCase& c = GetParam();
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", c.cfg));
-
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
-  EXPECT_TRUE(IsControlEnabled(dialog, kApply));
-  EXPECT_EQ(CheckedButtons(dialog), c.checked);
-  ASSERT_TRUE(CloseTool(tool, dialog, CloseRoute::kEscape));
+  EXPECT_EQ(run.Status(), Narrow(kStatusLoaded));
+  EXPECT_TRUE(run.Enabled(IDC_APPLY));
+  EXPECT_EQ(run.Checked(), c.checked);
+  ASSERT_TRUE(run.Close(CloseRoute::kEscape));
   // Every text here ends in CR LF, so the rewrite at close keeps its bytes.
-  EXPECT_TRUE(SameBytes(c.cfg, folder.Read(L"plix.cfg")));
+  EXPECT_TRUE(SameBytes(c.cfg, run.Cfg()));
 }
 
-// The missing-key buttons: 1002 1004 1006 1008 1010 1013 1015 1016 1019.
+// A file with every key the dialog reads, each at value but the window mode.
+std::string EveryRowAt(const std::string& windowMode, const std::string& value) {
+  return "[WINDOW_STATUS]\r\nWINDOW_MODE=" + windowMode + "\r\nDRAW_BLT_MODE=" + value +
+         "\r\n[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=" + value + "\r\nPACK_HEADER_CHECK=" + value +
+         "\r\nPACK_DATA_CHECK=" + value + "\r\n[SOUND_INFO]\r\nSOUND_QUALITY=" + value +
+         "\r\nDIRECT_SOUND_USE=" + value + "\r\nSOUND_BUFFER=" + value + "\r\nSOUND_STREAM=" + value +
+         "\r\n[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=" + value +
+         "\r\nRESOLVING_ZOOM_MODE=" + value + "\r\nRESOLVING_ZOOM_SURFACE=" + value + "\r\n";
+}
+
+// The missing-key buttons with the ones a case changes, in id order.
+std::vector<int> MissingKeyButtonsBut(std::vector<int> off, const std::vector<int>& on) {
+  std::vector<int> ids;
+  for (int id : MissingKeyButtons())
+    if (std::find(off.begin(), off.end(), id) == off.end()) ids.push_back(id);
+  ids.insert(ids.end(), on.begin(), on.end());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadingTest,
     ::testing::Values(
         LoadCase{"EmptyFileGivesMissingKeyValues", "",
-                 {1002, 1004, 1006, 1008, 1010, 1013, 1015, 1016, 1019}},
-        LoadCase{"EveryRowZero",
-                 "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\nDRAW_BLT_MODE=0\r\n"
-                 "[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=0\r\nPACK_HEADER_CHECK=0\r\nPACK_DATA_CHECK=0\r\n"
-                 "[SOUND_INFO]\r\nSOUND_QUALITY=0\r\nDIRECT_SOUND_USE=0\r\nSOUND_BUFFER=0\r\nSOUND_STREAM=0\r\n"
-                 "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=0\r\nRESOLVING_ZOOM_MODE=0\r\n"
-                 "RESOLVING_ZOOM_SURFACE=0\r\n",
-                 {1002, 1004, 1006, 1009, 1010, 1012, 1016}},
-        LoadCase{"EveryRowSet",
-                 "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\nDRAW_BLT_MODE=1\r\n"
-                 "[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=1\r\nPACK_HEADER_CHECK=1\r\nPACK_DATA_CHECK=1\r\n"
-                 "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\nDIRECT_SOUND_USE=1\r\nSOUND_BUFFER=1\r\nSOUND_STREAM=1\r\n"
-                 "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=1\r\nRESOLVING_ZOOM_MODE=1\r\n"
-                 "RESOLVING_ZOOM_SURFACE=1\r\n",
-                 {1003, 1005, 1007, 1008, 1011, 1013, 1014, 1015, 1017, 1019, 1020, 1022}},
+                 MissingKeyButtons()},
+        LoadCase{"EveryRowZero", EveryRowAt("0", "0"),
+                 {IDC_WINDOWED, IDC_POS_CENTRE, IDC_QUALITY_STANDARD, IDC_DSOUND_OFF, IDC_BUFFER_BASIC,
+                  IDC_STREAM_OFF, IDC_ZOOM_HARDWARE}},
+        LoadCase{"EveryRowSet", EveryRowAt("3", "1"),
+                 {IDC_FULLSCREEN, IDC_POS_KEEP, IDC_QUALITY_HIGH, IDC_DSOUND_USE, IDC_BUFFER_DOUBLE,
+                  IDC_STREAM_ON, IDC_KEEP_RESOLUTION, IDC_ZOOM_SURFACE, IDC_ZOOM_LINEAR,
+                  IDC_PACK_HEADER_CHECK, IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW}},
         LoadCase{"ZoomWithoutInterpolation",
                  "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=2\r\n",
-                 {1002, 1004, 1006, 1008, 1010, 1013, 1015, 1018, 1019}},
+                 MissingKeyButtonsBut({IDC_ZOOM_HARDWARE}, {IDC_ZOOM_NEAREST})},
         LoadCase{"OutOfRangeValuesFold",
                  "[WINDOW_STATUS]\r\nWINDOW_MODE=-1\r\nDRAW_BLT_MODE=4\r\n"
                  "[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=7\r\nPACK_HEADER_CHECK= 0\r\nPACK_DATA_CHECK=12\r\n"
                  "[SOUND_INFO]\r\nSOUND_QUALITY=0x10\r\nDIRECT_SOUND_USE=-5\r\nSOUND_BUFFER=2\r\nSOUND_STREAM=9\r\n"
                  "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=-2\r\nRESOLVING_ZOOM_MODE=5\r\n"
                  "RESOLVING_ZOOM_SURFACE=0x0\r\n",
-                 {1003, 1005, 1007, 1008, 1011, 1013, 1014, 1016, 1020, 1022}},
+                 {IDC_FULLSCREEN, IDC_POS_KEEP, IDC_QUALITY_HIGH, IDC_DSOUND_USE, IDC_BUFFER_DOUBLE,
+                  IDC_STREAM_ON, IDC_KEEP_RESOLUTION, IDC_ZOOM_HARDWARE, IDC_PACK_DATA_CHECK,
+                  IDC_DIRECTDRAW}},
         LoadCase{"NegativeZoomModeIsHardware",
-                 "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=-1\r\n",
-                 {1002, 1004, 1006, 1008, 1010, 1013, 1015, 1016, 1019}},
+                 "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=-1\r\n", MissingKeyButtons()},
         LoadCase{"NamesIgnoreCaseAndBlanks",
                  "[ window_status ]\r\nWindow_Mode = 1\r\n[Sound_Info]\r\n sound_quality =1\r\n",
-                 {1003, 1004, 1007, 1008, 1010, 1013, 1015, 1016, 1019}},
+                 MissingKeyButtonsBut({IDC_WINDOWED, IDC_QUALITY_STANDARD},
+                                      {IDC_FULLSCREEN, IDC_QUALITY_HIGH})},
         LoadCase{"EmptyValuesGiveMissingKeyValues",
                  "[SOUND_INFO]\r\nDIRECT_SOUND_USE=\r\nSOUND_STREAM=\r\n[SYSTEM_INFO]\r\nPACK_HEADER_CHECK=\r\n",
-                 {1002, 1004, 1006, 1008, 1010, 1013, 1015, 1016, 1019}},
+                 MissingKeyButtons()},
         LoadCase{"FirstOfDuplicatesAndNoKeyBeforeAHeader",
                  "WINDOW_MODE=1\r\n; comment\r\n[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\nWINDOW_MODE=1\r\n"
                  "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n[WINDOW_STATUS]\r\nDRAW_BLT_MODE=1\r\n",
-                 {1002, 1004, 1007, 1008, 1010, 1013, 1015, 1016, 1019, 1022}}),
-    [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+                 MissingKeyButtonsBut({IDC_QUALITY_STANDARD}, {IDC_QUALITY_HIGH, IDC_DIRECTDRAW})}),
+    CaseName());
 
 }  // namespace

@@ -8,25 +8,19 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
-#include "tests/e2e/dialog_driver.h"
-#include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
 #include "tests/e2e/languages.h"
 #include "tests/e2e/screenshot.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
 enum class Where { kCurrentDir, kBesideExe, kNowhere };
 
-struct LocaleCase {
-  const char* name;
+struct LocaleCase : CaseRow {
   const wchar_t* currentLeaf;
   const wchar_t* exeLeaf;
   Where cfg;
 };
-
-void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }
 
 class LocaleCp1252Test : public ::testing::TestWithParam<LocaleCase> {
  protected:
@@ -43,12 +37,12 @@ class LocaleCp1252Test : public ::testing::TestWithParam<LocaleCase> {
 
 TEST_P(LocaleCp1252Test, ReadsRightAndWrites) {
   const LocaleCase& c = GetParam();
-  GameFolder current(c.currentLeaf);
+  ToolRun run(c.currentLeaf);
   GameFolder exeFolder(c.exeLeaf);
-  ASSERT_TRUE(current.Ok() && exeFolder.Ok()) << "cannot make the Japanese-named folders";
+  ASSERT_TRUE(run.folder.Ok() && exeFolder.Ok()) << "cannot make the Japanese-named folders";
   const std::wstring exe = exeFolder.CopyTool();
   ASSERT_FALSE(exe.empty());
-  const GameFolder* cfgFolder = c.cfg == Where::kCurrentDir ? &current
+  const GameFolder* cfgFolder = c.cfg == Where::kCurrentDir ? &run.folder
                                 : c.cfg == Where::kBesideExe ? &exeFolder
                                                              : nullptr;
   if (cfgFolder) {
@@ -56,29 +50,24 @@ TEST_P(LocaleCp1252Test, ReadsRightAndWrites) {
   }
 
   const LanguageRow& english = LanguageNamed("en");
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, exe, current.Path(), &dialog));
-  wchar_t caption[256] = {};
-  ::GetWindowTextW(dialog, caption, 256);
-  EXPECT_EQ(Narrow(caption), Narrow(english.caption));
+  ASSERT_TRUE(run.OpenAs(exe, run.folder.Path()));
+  EXPECT_EQ(run.Caption(), Narrow(english.caption));
   if (!cfgFolder) {
-    EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(english.statusMissing));
-    ASSERT_TRUE(CloseTool(tool, dialog));
-    EXPECT_FALSE(current.Exists(L"plix.cfg"));
+    EXPECT_EQ(run.Status(), Narrow(english.statusMissing));
+    ASSERT_TRUE(run.Close());
+    EXPECT_FALSE(run.folder.Exists(L"plix.cfg"));
     EXPECT_FALSE(exeFolder.Exists(L"plix.cfg"));
     return;
   }
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(english.statusLoaded));
-  EXPECT_TRUE(IsChecked(dialog, 1002));
+  EXPECT_EQ(run.Status(), Narrow(english.statusLoaded));
+  EXPECT_TRUE(run.Checked(IDC_WINDOWED));
   if (c.cfg == Where::kCurrentDir) {
     // For the eye: the dialog on a Western system.
-    SaveWindowPicture(dialog, ArtifactDir() + L"\\e2e-dialog-cp1252.bmp");
+    SaveWindowPicture(run.dialog, ArtifactDir() + L"\\e2e-dialog-cp1252.bmp");
   }
-  Click(dialog, 1003);
-  Click(dialog, kApply);
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(english.statusApplied));
-  ASSERT_TRUE(CloseTool(tool, dialog));
+  run.Apply({IDC_FULLSCREEN});
+  EXPECT_EQ(run.Status(), Narrow(english.statusApplied));
+  ASSERT_TRUE(run.Close());
   EXPECT_TRUE(SameBytes(kWindowedToFullScreen, cfgFolder->Read(L"plix.cfg")));
 }
 
@@ -87,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LocaleCase{"JapaneseCurrentDir", L"ゲーム設定", L"ツール", Where::kCurrentDir},
                       LocaleCase{"JapaneseExeDir", L"作業", L"プリクス体験版", Where::kBesideExe},
                       LocaleCase{"NoFileInJapaneseFolders", L"空のフォルダ", L"ツール", Where::kNowhere}),
-    [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

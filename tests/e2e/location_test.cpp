@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
 enum class Found { kCurrentDir, kExeDir, kNone };
 
-struct LocationCase {
-  const char* name;
+struct LocationCase : CaseRow {
   bool cfgInCurrentDir;
   bool cfgBesideExe;
   bool exeInCurrentDir;  // the usual set-up: the tool in the game folder
@@ -24,58 +21,47 @@ struct LocationCase {
   Found found;
 };
 
-void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.name; }
-
 class LocationTest : public ::testing::TestWithParam<LocationCase> {};
 
 // The current directory's file is full screen, the exe folder's windowed, so
 // the checked button tells which was loaded.
 TEST_P(LocationTest, FindsTheRightFile) {
   const LocationCase& c = GetParam();
-  GameFolder current(c.currentLeaf);
+  ToolRun run(c.currentLeaf);
   GameFolder other(c.exeLeaf);
-  ASSERT_TRUE(current.Ok() && other.Ok());
-  const GameFolder& exeFolder = c.exeInCurrentDir ? current : other;
+  ASSERT_TRUE(run.folder.Ok() && other.Ok());
+  const GameFolder& exeFolder = c.exeInCurrentDir ? run.folder : other;
   const std::wstring exe = exeFolder.CopyTool();
   ASSERT_FALSE(exe.empty()) << "cannot copy the tool";
   if (c.cfgInCurrentDir) {
-    ASSERT_TRUE(current.Write(L"plix.cfg", kFullScreenCfg));
+    ASSERT_TRUE(run.WriteCfg(kFullScreenCfg));
   }
   if (c.cfgBesideExe && !c.exeInCurrentDir) {
     ASSERT_TRUE(other.Write(L"plix.cfg", kWindowedCfg));
   }
-  const auto currentNames = current.Names();
+  const auto currentNames = run.Names();
   const auto otherNames = other.Names();
 
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, exe, current.Path(), &dialog));
-  switch (c.found) {
-    case Found::kCurrentDir:
-      EXPECT_EQ(CheckedButtons(dialog), (std::vector<int>{1003, 1004, 1006, 1008, 1010, 1013, 1015, 1016, 1019}));
-      Click(dialog, 1002);
-      break;
-    case Found::kExeDir:
-      EXPECT_EQ(CheckedButtons(dialog), (std::vector<int>{1002, 1004, 1006, 1008, 1010, 1013, 1015, 1016, 1019}));
-      Click(dialog, 1003);
-      break;
-    case Found::kNone:
-      EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusMissing));
-      EXPECT_EQ(CheckedButtons(dialog), std::vector<int>());
-      EXPECT_FALSE(IsControlEnabled(dialog, kApply));
-      break;
+  ASSERT_TRUE(run.OpenAs(exe, run.folder.Path()));
+  if (c.found == Found::kNone) {
+    EXPECT_EQ(run.Status(), Narrow(kStatusMissing));
+    EXPECT_EQ(run.Checked(), std::vector<int>());
+    EXPECT_FALSE(run.Enabled(IDC_APPLY));
+  } else {
+    const bool current = c.found == Found::kCurrentDir;
+    std::vector<int> shown = MissingKeyButtons();
+    if (current) shown.front() = IDC_FULLSCREEN;
+    EXPECT_EQ(run.Checked(), shown);
+    EXPECT_EQ(run.Status(), Narrow(kStatusLoaded));
+    run.Apply({current ? IDC_WINDOWED : IDC_FULLSCREEN});
   }
-  if (c.found != Found::kNone) {
-    EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
-    Click(dialog, kApply);
-  }
-  ASSERT_TRUE(CloseTool(tool, dialog));
+  ASSERT_TRUE(run.Close());
 
-  EXPECT_EQ(current.Names(), currentNames) << "files appeared or vanished in the current directory";
+  EXPECT_EQ(run.Names(), currentNames) << "files appeared or vanished in the current directory";
   EXPECT_EQ(other.Names(), otherNames) << "files appeared or vanished in the other folder";
   if (c.cfgInCurrentDir) {
-    EXPECT_TRUE(SameBytes(c.found == Found::kCurrentDir ? kFullScreenToWindowed : kFullScreenCfg,
-                          current.Read(L"plix.cfg")))
+    EXPECT_TRUE(
+        SameBytes(c.found == Found::kCurrentDir ? kFullScreenToWindowed : kFullScreenCfg, run.Cfg()))
         << "current directory's plix.cfg";
   }
   if (c.cfgBesideExe && !c.exeInCurrentDir) {
@@ -95,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"NoneAnywhere", false, false, false, L"", L"", Found::kNone},
         LocationCase{"JapaneseFolderNames", true, true, false, L"ゲーム", L"設定ツール", Found::kCurrentDir},
         LocationCase{"JapaneseExeDir", false, true, false, L"空き", L"設定ツール", Found::kExeDir}),
-    [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Removes a file the case placed outside its own folder.
 struct RemoveOnExit {
@@ -111,21 +97,17 @@ TEST(LocationRootTest, DriveRootAsCurrentDir) {
   const std::wstring cfg = root + L"plix.cfg";
   if (::GetFileAttributesW(cfg.c_str()) != INVALID_FILE_ATTRIBUTES)
     GTEST_SKIP() << Narrow(cfg) << " exists already and is not this suite's to change";
-  GameFolder exeFolder;
-  ASSERT_TRUE(exeFolder.Ok());
-  const std::wstring exe = exeFolder.CopyTool();
+  RemoveOnExit cleanup{cfg};  // after the tool has ended
+  ToolRun run;
+  const std::wstring exe = run.folder.CopyTool();
   ASSERT_FALSE(exe.empty());
-  ASSERT_TRUE(WriteBytes(cfg, kFullScreenCfg)) << "cannot write " << Narrow(cfg);
-  RemoveOnExit cleanup{cfg};
+  ASSERT_TRUE(WriteFileBytes(cfg, kFullScreenCfg)) << "cannot write " << Narrow(cfg);
 
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, exe, root, &dialog));
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
-  EXPECT_TRUE(IsChecked(dialog, 1003));
-  Click(dialog, 1002);
-  Click(dialog, kApply);
-  ASSERT_TRUE(CloseTool(tool, dialog));
+  ASSERT_TRUE(run.OpenAs(exe, root));
+  EXPECT_EQ(run.Status(), Narrow(kStatusLoaded));
+  EXPECT_TRUE(run.Checked(IDC_FULLSCREEN));
+  run.Apply({IDC_WINDOWED});
+  ASSERT_TRUE(run.Close());
   EXPECT_TRUE(SameBytes(kFullScreenToWindowed, ReadBytes(cfg)));
 }
 

@@ -5,23 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
-struct LostUpdateCase {
-  const char* name;
-  const char* original;
+struct LostUpdateCase : CaseRow {
+  const char* cfg;  // what the tool loads
   const char* rewrite;  // what the other program writes while the dialog is open
   bool keepTimes;       // the rewrite keeps size and modification time
   std::vector<int> clicks;  // applied when not empty
   const char* expected;
 };
-
-void PrintTo(const LostUpdateCase& c, std::ostream* os) { *os << c.name; }
 
 // Rewrites path with bytes; with keepTimes the file's times are put back,
 // as a program that preserves them (or a 2 s FAT clock) would leave them.
@@ -43,22 +38,15 @@ void PrintTo(const LostUpdateCase& c, std::ostream* os) { *os << c.name; }
   return ::testing::AssertionSuccess();
 }
 
-class LostUpdateTest : public ::testing::TestWithParam<LostUpdateCase> {};
+using LostUpdateTest = OpenedRunTest<LostUpdateCase>;
 
 TEST_P(LostUpdateTest, KeepsBothEdits) {
   const LostUpdateCase& c = GetParam();
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", c.original));
-
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-  ASSERT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
-  ASSERT_TRUE(Rewrite(folder.FilePath(L"plix.cfg"), c.rewrite, c.keepTimes));
-  for (int id : c.clicks) Click(dialog, id);
-  if (!c.clicks.empty()) Click(dialog, kApply);
-  ASSERT_TRUE(CloseTool(tool, dialog));
-  EXPECT_TRUE(SameBytes(c.expected, folder.Read(L"plix.cfg")));
+  ASSERT_EQ(run.Status(), Narrow(kStatusLoaded));
+  ASSERT_TRUE(Rewrite(run.CfgPath(), c.rewrite, c.keepTimes));
+  if (!c.clicks.empty()) run.Apply(c.clicks);
+  ASSERT_TRUE(run.Close());
+  EXPECT_TRUE(SameBytes(c.expected, run.Cfg()));
 }
 
 constexpr char kTwoSections[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n[SOUND_INFO]\r\nSOUND_QUALITY=0\r\n";
@@ -73,12 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
         LostUpdateCase{"AppliedGoesOntoTheNewerFile", kTwoSections,
                        "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"
                        "[SYSTEM_INFO]\r\nPACK_DATA_CHECK=1\r\n",
-                       false, {1003},
+                       false, {IDC_FULLSCREEN},
                        "[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"
                        "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n[SYSTEM_INFO]\r\nPACK_DATA_CHECK=1\r\n"},
         LostUpdateCase{"SameSizeAndTimeStillSeen", kTwoSections,
                        "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n", true,
-                       {1003},
+                       {IDC_FULLSCREEN},
                        "[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"
                        "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"},
         // Both changed the window mode: the dialog's applied choice is the
@@ -86,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         LostUpdateCase{"SameKeyTheAppliedChoiceWins", kTwoSections,
                        "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\nMAP_X=40\r\nDRAW_BLT_MODE=1\r\n"
                        "[SOUND_INFO]\r\nSOUND_QUALITY=0\r\n",
-                       false, {1003, 1007},
+                       false, {IDC_FULLSCREEN, IDC_QUALITY_HIGH},
                        "[WINDOW_STATUS]\r\nMAP_Y=0\r\nWINDOW_MODE=3\r\nMAP_X=0\r\nDRAW_BLT_MODE=1\r\n"
                        "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"}),
-    [](const ::testing::TestParamInfo<LostUpdateCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
@@ -21,12 +19,9 @@ struct OddFile {
   std::string expected;
 };
 
-struct OddCase {
-  const char* name;
+struct OddCase : CaseRow {
   std::function<OddFile()> make;
 };
-
-void PrintTo(const OddCase& c, std::ostream* os) { *os << c.name; }
 
 // 100,000 lines, about 10 MB: the window mode at the top, the sound quality
 // at the very end, key lines and comments between.
@@ -42,8 +37,8 @@ OddFile TenMegabytes() {
     filler += line;
   }
   return {"[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n" + filler + "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n",
-          {1002, 1007},
-          {1003, 1006},
+          {IDC_WINDOWED, IDC_QUALITY_HIGH},
+          {IDC_FULLSCREEN, IDC_QUALITY_STANDARD},
           "[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n" + filler +
               "[SOUND_INFO]\r\nSOUND_QUALITY=0\r\n"};
 }
@@ -52,23 +47,26 @@ OddFile TenMegabytes() {
 OddFile MegabyteLine() {
   const std::string big = "PADDING=" + std::string(1 << 20, 'x') + "\r\n";
   return {"[SOUND_INFO]\r\n" + big + "SOUND_QUALITY=1\r\n[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n",
-          {1002, 1007},
-          {1003, 1006},
+          {IDC_WINDOWED, IDC_QUALITY_HIGH},
+          {IDC_FULLSCREEN, IDC_QUALITY_STANDARD},
           "[SOUND_INFO]\r\n" + big + "SOUND_QUALITY=0\r\n[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"};
 }
 
 // The whole file one 1 MB line without a line break.
 OddFile MegabyteSingleLine() {
   const std::string big = "; " + std::string(1 << 20, 'y');
-  return {big, {1002}, {1003}, big + "\r\n[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"};
+  return {big, {IDC_WINDOWED}, {IDC_FULLSCREEN},
+          big + "\r\n[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"};
 }
 
 // A CR or LF alone stays inside its line: the quality line runs on into the
-// buffer key, so that key is missing (1010).
+// buffer key, so that key is missing (the basic buffer size).
 OddFile LoneCrAndLf() {
   const std::string head =
       "[SOUND_INFO]\r\n; lone\rcr\r\n; lone\nlf\r\nSOUND_QUALITY=1\nSOUND_BUFFER=1\r\n\r\r\n\n\r\n";
-  return {head + "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n", {1002, 1007, 1010}, {1003},
+  return {head + "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n",
+          {IDC_WINDOWED, IDC_QUALITY_HIGH, IDC_BUFFER_BASIC},
+          {IDC_FULLSCREEN},
           head + "[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"};
 }
 
@@ -76,11 +74,12 @@ OddFile LoneCrAndLf() {
 // SOUND_INFO, so the sound section is added after it.
 OddFile LeadByteLast() {
   const std::string body = "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\n; \x83\x65\x83\x58\x83\x67\r\n[SOUND_INFO\x83";
-  return {body, {1003, 1006}, {1007}, body + "\r\n[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"};
+  return {body, {IDC_FULLSCREEN, IDC_QUALITY_STANDARD}, {IDC_QUALITY_HIGH},
+          body + "\r\n[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"};
 }
 
 OddFile NoFinalLineBreak() {
-  return {"[WINDOW_STATUS]\r\nWINDOW_MODE=0", {1002}, {1003},
+  return {"[WINDOW_STATUS]\r\nWINDOW_MODE=0", {IDC_WINDOWED}, {IDC_FULLSCREEN},
           "[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"};
 }
 
@@ -89,28 +88,22 @@ OddFile NoFinalLineBreak() {
 // section, and the window mode is written into a new section at the end.
 OddFile Utf8Bom() {
   const std::string body = "\xEF\xBB\xBF[WINDOW_STATUS]\r\nWINDOW_MODE=1\r\n[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n";
-  return {body, {1002, 1007}, {1003, 1006},
+  return {body, {IDC_WINDOWED, IDC_QUALITY_HIGH}, {IDC_FULLSCREEN, IDC_QUALITY_STANDARD},
           "\xEF\xBB\xBF[WINDOW_STATUS]\r\nWINDOW_MODE=1\r\n[SOUND_INFO]\r\nSOUND_QUALITY=0\r\n"
           "[WINDOW_STATUS]\r\nMAP_Y=0\r\nMAP_X=0\r\nWINDOW_MODE=3\r\n"};
 }
 
-class OddFileTest : public ::testing::TestWithParam<OddCase> {};
+using OddFileTest = ToolRunTestWithParam<OddCase>;
 
 TEST_P(OddFileTest, LoadsAppliesAndFlushes) {
   const OddFile file = GetParam().make();
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() && folder.Write(L"plix.cfg", file.cfg));
-
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusLoaded));
-  for (int id : file.mustBeChecked) EXPECT_TRUE(IsChecked(dialog, id)) << "button " << id;
-  for (int id : file.clicks) Click(dialog, id);
-  Click(dialog, kApply);
-  EXPECT_EQ(Narrow(ControlText(dialog, kStatus)), Narrow(kStatusApplied));
-  ASSERT_TRUE(CloseTool(tool, dialog));
-  EXPECT_TRUE(SameBytes(file.expected, folder.Read(L"plix.cfg")));
+  ASSERT_TRUE(run.Open(file.cfg));
+  EXPECT_EQ(run.Status(), Narrow(kStatusLoaded));
+  for (int id : file.mustBeChecked) EXPECT_TRUE(run.Checked(id)) << "button " << id;
+  run.Apply(file.clicks);
+  EXPECT_EQ(run.Status(), Narrow(kStatusApplied));
+  ASSERT_TRUE(run.Close());
+  EXPECT_TRUE(SameBytes(file.expected, run.Cfg()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,6 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
                       OddCase{"SjisLeadByteLast", LeadByteLast},
                       OddCase{"NoFinalLineBreak", NoFinalLineBreak},
                       OddCase{"Utf8BomBeforeFirstHeader", Utf8Bom}),
-    [](const ::testing::TestParamInfo<OddCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "tests/e2e/game_folder.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ bool WriteBmp(const std::wstring& path, int width, int height, const std::vector
   std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
   bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
   bytes.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
-  return WriteBytes(path, bytes);
+  return WriteFileBytes(path, bytes);
 }
 
 }  // namespace

@@ -6,23 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/dialog_driver.h"
-#include "tests/e2e/game_folder.h"
 #include "tests/e2e/screenshot.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
 TEST(ScreenshotTest, DialogAfterLoad) {
-  GameFolder folder;
-  ASSERT_TRUE(folder.Ok() &&
-              folder.Write(L"plix.cfg",
-                           "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\nDRAW_BLT_MODE=1\r\n"
-                           "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"
-                           "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=1\r\nRESOLVING_ZOOM_MODE=1\r\n"));
-  ToolProcess tool;
-  HWND dialog;
-  ASSERT_TRUE(OpenTool(tool, ToolExePath(), folder.Path(), &dialog));
+  ToolRun run;
+  ASSERT_TRUE(run.Open("[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\nDRAW_BLT_MODE=1\r\n"
+                       "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\n"
+                       "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=1\r\nRESOLVING_ZOOM_MODE=1\r\n"));
+  const HWND dialog = run.dialog;
   ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ASSERT_TRUE(WaitPostedHandled(dialog));
 
@@ -31,7 +25,7 @@ TEST(ScreenshotTest, DialogAfterLoad) {
   EXPECT_TRUE(SaveWindowPicture(dialog, path, &colours)) << "cannot save " << Narrow(path);
   EXPECT_GE(colours, 3u) << "the captured dialog is blank";
   std::printf("screenshot: %s\n", Narrow(path).c_str());
-  ASSERT_TRUE(CloseTool(tool, dialog));
+  ASSERT_TRUE(run.Close());
 }
 
 }  // namespace
