@@ -54,8 +54,9 @@ size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t o
 //   its protection) is also copied by hand, and the hidden, system and
 //   not-indexed attributes are given at creation. Wine reports the Unix
 //   inode change time as the creation time and cannot set it, so under Wine
-//   the creation time is that of the new file; its DACL is kept as Wine
-//   maps it to the Unix mode, which reads back as the same DACL.
+//   the creation time is that of the new file. Wine keeps a DACL as the
+//   Unix mode it maps to, which reads back as the same DACL; as Wine grants
+//   execute with every read, a mode of 666 comes back as 777.
 //   ReplaceFileW moves the old file to a backup name beside it first; when
 //   it fails partway, the save puts the new file or the old one back under
 //   the name, and deletes the backup.
