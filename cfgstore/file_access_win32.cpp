@@ -245,6 +245,17 @@ bool ReadSecurity(HANDLE file, std::string* security) {
   return false;
 }
 
+// Sets the DACL read by ReadSecurity on another file, protected from the
+// folder's entries when it was.
+bool GiveSecurity(HANDLE file, std::string& security) {
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (!GetSecurityDescriptorControl(&security[0], &control, &revision)) return false;
+  SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+  if (control & SE_DACL_PROTECTED) what |= PROTECTED_DACL_SECURITY_INFORMATION;
+  return SetKernelObjectSecurity(file, what, &security[0]) != 0;
+}
+
 // Describes the file the name leads to through one handle, opened for its
 // attributes and rights only, which no sharing mode denies. Each call here
 // is a round trip to the Wine server, so it asks only what the save keeps.
@@ -395,8 +406,7 @@ bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   // Wine's ReplaceFileW keeps no rights, and a new file has the folder's:
   // the old file's DACL (its protection included) goes on the new one here.
   // A file created with it would have it cut by the Unix umask under Wine.
-  if (target.exists &&
-      !SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, &target.security[0])) {
+  if (target.exists && !GiveSecurity(file, target.security)) {
     CloseHandle(file);
     DeleteFileW(temp.c_str());
     return SaveInPlace(target.path, body);
