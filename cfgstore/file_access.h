@@ -59,7 +59,8 @@ size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t o
 //   execute with every read, a mode of 666 comes back as 777.
 //   ReplaceFileW moves the old file to a backup name beside it first; when
 //   it fails partway, the save puts the new file or the old one back under
-//   the name, and deletes the backup.
+//   the name, and deletes the backup. Only when neither can be put back do
+//   the backup (the old bytes) and the temporary file stay beside the name.
 //
 // A symbolic link is followed to the file it finally leads to, which is
 // replaced in its own folder; the link stays (a link leading nowhere is
