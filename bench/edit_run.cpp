@@ -1,8 +1,12 @@
 #include "bench/edit_run.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <map>
 #include <vector>
@@ -39,6 +43,7 @@ class FakeControls : public SettingControls {
   std::map<int, unsigned> checked_;
 };
 
+#ifndef _WIN32
 // One block of the file's size, filled by read(), as the store reads.
 bool ReadAll(const std::string& path, std::vector<char>& bytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -66,6 +71,33 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+#else
+std::wstring Wide(const std::string& path) {
+  std::wstring wide(path.size() + 1, L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  wide.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+  return wide;
+}
+
+// One block of the file's size, filled by ReadFile, as the store reads.
+bool ReadAll(const std::wstring& path, std::vector<char>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  bool ok = GetFileSizeEx(file, &size) != 0;
+  if (ok) bytes.resize(static_cast<size_t>(size.QuadPart));
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    DWORD got = 0;
+    ok = ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) && got > 0;
+    done += got;
+  }
+  CloseHandle(file);
+  return ok;
+}
+#endif
+
 }  // namespace
 
 bool EditRun(const std::string& path) {
@@ -80,6 +112,7 @@ bool EditRun(const std::string& path) {
   return CfgFlush();
 }
 
+#ifndef _WIN32
 bool FloorRun(const std::string& path) {
   std::vector<char> bytes;
   if (!ReadAll(path, bytes)) return false;
@@ -97,3 +130,18 @@ bool FloorRun(const std::string& path) {
   }
   return ok;
 }
+#else
+bool FloorRun(const std::string& path) {
+  const std::wstring target = Wide(path);
+  std::vector<char> bytes;
+  if (!ReadAll(target, bytes)) return false;
+  const std::wstring temp = target + L".floor.tmp";
+  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size() && FlushFileBuffers(file);
+  ok = CloseHandle(file) && ok;
+  return ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+#endif

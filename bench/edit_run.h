@@ -10,7 +10,7 @@
 // flushes. False when the flush fails.
 bool EditRun(const std::string& path);
 
-// Reads the file's bytes and saves them as the store saves: a temporary file
-// in the same folder, flushed to disk, renamed over the file, the folder
-// synced. False on any failure.
+// Reads the file's bytes and saves them the plain way: a temporary file in
+// the same folder, flushed to disk, renamed over the file (POSIX: the folder
+// synced; Windows: MoveFileExW). False on any failure.
 bool FloorRun(const std::string& path);

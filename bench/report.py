@@ -1,5 +1,6 @@
-"""Prints the benchmark's one table from Google Benchmark's JSON, the peak
-memory run and the start-up figures, with each target of the benchmark."""
+"""Prints the benchmark's one table from Google Benchmark's JSON, the Win32
+editing runs, the peak memory run and the start-up figures, with each target
+of the benchmark."""
 import json
 import sys
 
@@ -31,6 +32,12 @@ def fmt_time(s):
 def main(argv):
     results = medians(argv[1])
     peak = dict(kv.split("=") for kv in open(argv[2]).read().split())
+    win32 = None
+    if "--win32" in argv:
+        win32 = {}
+        for line in open(argv[argv.index("--win32") + 1]):
+            name, *fields = line.split()
+            win32[name] = {k: float(v) for k, v in (f.split("=") for f in fields)}
     startup = None
     if "--startup" in argv:
         startup = dict(kv.split("=") for kv in open(argv[argv.index("--startup") + 1]).read().split())
@@ -49,6 +56,14 @@ def main(argv):
                      "%.2fx" % (r["edit_cpu_s"] / r["floor_cpu_s"])))
         rows.append(("  floor (read + save), " + size, str(n), fmt_time(tf),
                      "%.1f MB/s" % (n / tf / 1e6), ""))
+    win32_per_byte = {}
+    for size in ("realistic", "64K", "1M", "16M") if win32 else ():
+        r = win32[size]
+        n, te, tf = int(r["bytes"]), r["edit_s"], r["floor_s"]
+        win32_per_byte[size] = te / n
+        rows.append(("Win32 editing run under Wine, " + size, str(n), fmt_time(te), "%.1f MB/s" % (n / te / 1e6),
+                     "%.2fx" % (te / tf)))
+        rows.append(("  Win32 floor (read + save), " + size, str(n), fmt_time(tf), "%.1f MB/s" % (n / tf / 1e6), ""))
     ft, sp = results["FormatText %d"], results["snprintf %d"]
     rows.append(("FormatText \"%d\"", "", fmt_time(seconds(ft)), "", "%.2fx snprintf" % (seconds(ft) / seconds(sp))))
     rows.append(("snprintf \"%d\"", "", fmt_time(seconds(sp)), "", ""))
@@ -72,13 +87,19 @@ def main(argv):
         if i == 0:
             print("  ".join("-" * w for w in widths))
 
-    real = results["edit/realistic"]
-    ratio = real["edit_s"] / real["floor_s"]
-    growth = per_byte["16M"] / per_byte["64K"]
+    def ratio(r):
+        return r["edit_s"] / r["floor_s"]
+
     mem = run_kb * 1024 / file_bytes
-    checks = [("editing run within 1.5x of the floor (realistic file)", ratio, 1.5),
-              ("time per byte, 16M vs 64K, within 1.5x", growth, 1.5),
-              ("peak memory of the 16M run within 3x the file", mem, 3.0)]
+    checks = [("editing run within 1.2x of the floor (realistic file)", ratio(results["edit/realistic"]), 1.2),
+              ("editing run within 2x of the floor (16M)", ratio(results["edit/16M"]), 2.0),
+              ("time per byte, 16M vs 64K, within 1.5x", per_byte["16M"] / per_byte["64K"], 1.5)]
+    if win32:
+        checks += [("Win32 editing run within 1.2x of its floor (realistic file)", ratio(win32["realistic"]), 1.2),
+                   ("Win32 editing run within 2x of its floor (16M)", ratio(win32["16M"]), 2.0),
+                   ("Win32 time per byte, 16M vs 64K, within 1.5x",
+                    win32_per_byte["16M"] / win32_per_byte["64K"], 1.5)]
+    checks.append(("peak memory of the 16M run within 3x the file", mem, 3.0))
     if startup:
         checks.append(("start-up within 1.2x of the minimal dialog exe",
                        float(startup["plixcfg_ms"]) / float(startup["minimal_ms"]), 1.2))

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -230,17 +229,108 @@ TEST_F(SaveTest, AFileHeldWithoutSharingIsNotReplaced) {
   ExpectUntouched("held");
 }
 
+// Lets go of a held file when the store first waits for it: the store has
+// then met the file held, and finds it free on its next attempt whatever the
+// machine's speed.
+class ReleaseOnFirstWait {
+ public:
+  explicit ReleaseOnFirstWait(HANDLE held) : held_(held) { SetRetryHookForTest(Release, this); }
+  ~ReleaseOnFirstWait() {
+    SetRetryHookForTest(nullptr, nullptr);
+    if (waits_ == 0) CloseHandle(held_);
+  }
+  int Waits() const { return waits_; }
+
+ private:
+  static void Release(void* context) {
+    auto& self = *static_cast<ReleaseOnFirstWait*>(context);
+    if (self.waits_++ == 0) CloseHandle(self.held_);
+  }
+  HANDLE held_;
+  int waits_ = 0;
+};
+
 TEST_F(SaveTest, AFileHeldForAMomentIsReplacedOnceFreed) {
   WriteBytes(file, "held");
   HANDLE held = HoldWithoutSharing(file);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  std::thread release([held] {
-    Sleep(300);
-    CloseHandle(held);
-  });
+  ReleaseOnFirstWait release(held);
   EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
-  release.join();
+  EXPECT_EQ(release.Waits(), 1);
   ExpectUntouched("new");
+}
+
+// What a save keeps of the file: its rights (an installer's grant to
+// Everyone, protected from the folder's), its creation time, its attributes.
+TEST_F(SaveTest, KeepsAProtectedDacl) {
+  WriteBytes(file, "old");
+  ASSERT_TRUE(SetDacl(file, L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1301bf;;;WD)"));
+  // As this platform stores it (Wine keeps the Unix mode it maps to).
+  const std::string before = DaclText(file);
+  ASSERT_NE(before.find("WD)"), std::string::npos) << before;
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(DaclText(file), before);
+  ExpectUntouched("new");
+}
+
+TEST_F(SaveTest, KeepsTheCreationTime) {
+  WriteBytes(file, "old");
+  std::wstring wide = fs::u8path(file).wstring();
+  auto creation = [&wide] {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data);
+    return (static_cast<uint64_t>(data.ftCreationTime.dwHighDateTime) << 32) | data.ftCreationTime.dwLowDateTime;
+  };
+  const uint64_t kPast = UINT64_C(126000000000000000);  // 2000-04-14
+  FILETIME past = {static_cast<DWORD>(kPast), static_cast<DWORD>(kPast >> 32)};
+  HANDLE h = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, 7, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  SetFileTime(h, &past, nullptr, nullptr);
+  CloseHandle(h);
+  if (creation() != kPast) GTEST_SKIP() << "no creation time stored here (Wine shows the inode change time)";
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(creation(), kPast);
+  ExpectUntouched("new");
+}
+
+// ReplaceFileW failing partway, in each state its documentation gives: the
+// name holds the old or the new bytes whole, with the old rights, and
+// neither the backup nor the temporary file stays.
+TEST_F(SaveTest, AReplaceFailingPartwayLeavesOneWholeFile) {
+  struct Row {
+    const char* name;
+    ReplaceFault fault;
+    bool saved;
+  } rows[] = {
+      {"a held file, retried", ReplaceFault::kNothingMoved, true},
+      {"the new file not renamed", ReplaceFault::kNotRenamed, false},
+      {"the old file moved aside", ReplaceFault::kOldMovedAside, true},
+      {"the old file moved aside and the new one stuck", ReplaceFault::kOldMovedAsideNewFileStuck, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteBytes(file, "old bytes");
+    ASSERT_TRUE(SetDacl(file, L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1301bf;;;WD)"));
+    const std::string rights = DaclText(file);
+    SetReplaceFaultForTest(row.fault);
+    EXPECT_EQ(SaveFileAtomic(file.c_str(), "new", 3), row.saved);
+    SetReplaceFaultForTest(ReplaceFault::kNone);
+    ExpectUntouched(row.saved ? "new" : "old bytes");
+    EXPECT_EQ(DaclText(file), rights);
+  }
+}
+
+TEST_F(SaveTest, RefusesALinkLeadingNowhere) {
+  DanglingLink link(file, "missing.cfg");
+  if (!link.Made()) GTEST_SKIP() << "no symbolic link can be made here";
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_FALSE(fs::exists(fs::u8path(dir.Path("missing.cfg"))));
+  // Still the link: the name is taken, and nothing else is in the folder.
+  HANDLE probe = CreateFileW(fs::u8path(file).c_str(), DELETE, 0, nullptr, CREATE_NEW,
+                             FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  EXPECT_EQ(probe, INVALID_HANDLE_VALUE);
+  if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+  for (const std::string& name : dir.Entries()) EXPECT_EQ(name, "plix.cfg");
 }
 
 TEST_F(FileAccessTest, ReadingAFileHeldWithoutSharingFails) {
@@ -460,10 +550,7 @@ TEST_F(FileAccessTest, AFileHeldForAMomentIsReadOnceFreed) {
     SCOPED_TRACE(whole ? "ReadWholeFile" : "ReadFileChunks");
     HANDLE held = HoldWithoutSharing(file);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    std::thread release([held] {
-      Sleep(300);
-      CloseHandle(held);
-    });
+    ReleaseOnFirstWait release(held);
     if (whole) {
       size_t size = 0;
       char* block = ReadWholeFile(file.c_str(), &size);
@@ -474,7 +561,7 @@ TEST_F(FileAccessTest, AFileHeldForAMomentIsReadOnceFreed) {
       EXPECT_EQ(ReadFileChunks(file.c_str(), Collect, &c), 1);
       EXPECT_EQ(c.bytes, "held");
     }
-    release.join();
+    EXPECT_EQ(release.Waits(), 1);
   }
 }
 #endif

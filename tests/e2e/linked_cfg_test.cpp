@@ -11,44 +11,9 @@
 
 #include "tests/e2e/cfg_samples.h"
 #include "tests/e2e/tool_run.h"
+#include "tests/e2e/unix_side.h"
 
 namespace {
-
-// Under Wine, the Unix path of a Windows path; empty elsewhere.
-std::string UnixPath(const std::wstring& path) {
-  using ToUnix = char* (*)(const wchar_t*);
-  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  auto toUnix = kernel ? reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
-                             ::GetProcAddress(kernel, "wine_get_unix_file_name")))
-                       : nullptr;
-  if (!toUnix) return "";
-  char* unix = toUnix(path.c_str());
-  if (!unix) return "";
-  std::string result(unix);
-  ::HeapFree(::GetProcessHeap(), 0, unix);
-  return result;
-}
-
-// Starts a command line (under Wine the handle of a Unix program does not
-// tell its end or its exit code, so the caller waits for what it makes).
-void Run(std::wstring commandLine) {
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
-  if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-    return;
-  ::WaitForSingleObject(info.hProcess, kExitTimeoutMs);
-  ::CloseHandle(info.hThread);
-  ::CloseHandle(info.hProcess);
-}
-
-std::wstring Widen(const std::string& utf8) {
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n - 1 : 0), L'\0');
-  if (n > 1) ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &out[0], n);
-  return out;
-}
 
 enum class Link { kSymbolic, kHard };
 
@@ -66,7 +31,7 @@ void WaitExists(const std::wstring& path, bool exists) {
 class LinkName {
  public:
   LinkName(Link kind, const GameFolder& folder, const std::wstring& name, const std::wstring& target)
-      : path(folder.FilePath(name)), unix(kind == Link::kSymbolic ? UnixPath(path) : "") {
+      : path(folder.FilePath(name)), unix(kind == Link::kSymbolic ? UnixPath(path) : L"") {
     if (kind == Link::kHard) {
       ::CreateHardLinkW(path.c_str(), folder.FilePath(target).c_str(), nullptr);
     } else if (!unix.empty()) {
@@ -74,7 +39,7 @@ class LinkName {
       std::wstring relative = target;
       for (wchar_t& c : relative)
         if (c == L'\\') c = L'/';
-      Run(L"Z:\\bin\\ln -s " + relative + L" \"" + Widen(unix) + L"\"");
+      StartUnixProgram(L"Z:\\bin\\ln -s " + relative + L" \"" + unix + L"\"");
       WaitExists(path, true);
     } else {
       ::CreateSymbolicLinkW(path.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
@@ -85,7 +50,7 @@ class LinkName {
       ::DeleteFileW(path.c_str());
       return;
     }
-    Run(L"Z:\\bin\\rm -f \"" + Widen(unix) + L"\"");
+    StartUnixProgram(L"Z:\\bin\\rm -f \"" + unix + L"\"");
     WaitExists(path, false);
   }
   LinkName(const LinkName&) = delete;
@@ -93,7 +58,7 @@ class LinkName {
 
  private:
   std::wstring path;
-  std::string unix;  // a symbolic link's Unix path under Wine
+  std::wstring unix;  // a symbolic link's Unix path under Wine
 };
 
 struct LinkCase : CaseRow {

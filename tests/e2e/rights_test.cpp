@@ -1,0 +1,116 @@
+// Rights: a plix.cfg that everyone may write (as an installer grants it to
+// the players of a game under Program Files) is still so after the tool
+// closed, whether the close applied a change or not. Under Wine the file is
+// made so on the Unix side (mode 666), which Wine shows as a DACL giving
+// Everyone modify access.
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/cfg_samples.h"
+#include "tests/e2e/tool_run.h"
+#include "tests/e2e/unix_side.h"
+
+namespace {
+
+// The file's DACL as SDDL text, "?" when it cannot be read.
+std::string Dacl(const std::wstring& path) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  PACL dacl = nullptr;
+  if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &sd) != ERROR_SUCCESS)
+    return "?";
+  LPSTR text = nullptr;
+  std::string result = "?";
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorA(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &text, nullptr)) {
+    result = text;
+    ::LocalFree(text);
+  }
+  ::LocalFree(sd);
+  return result;
+}
+
+// Whether the DACL lets Everyone write the file's data.
+bool EveryoneMayWrite(const std::wstring& path) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  PACL dacl = nullptr;
+  if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &sd) != ERROR_SUCCESS)
+    return false;
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  bool may = false;
+  if (dacl && ::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) {
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+      void* ace = nullptr;
+      if (!::GetAce(dacl, i, &ace)) break;
+      const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+      if (allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && (allowed->Mask & FILE_WRITE_DATA) &&
+          ::EqualSid(const_cast<DWORD*>(&allowed->SidStart), everyone))
+        may = true;
+    }
+    ::FreeSid(everyone);
+  }
+  ::LocalFree(sd);
+  return may;
+}
+
+// Lets everyone write the file: under Wine with chmod (a Unix program,
+// whose end cannot be seen from here, so the DACL is waited for), elsewhere
+// with an entry for Everyone.
+bool LetEveryoneWrite(const std::wstring& path) {
+  const std::wstring unix = UnixPath(path);
+  if (unix.empty()) {
+    std::wstring sddl = L"D:(A;;0x1301bf;;;WD)";
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    bool ok = ::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr) &&
+              ::GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) &&
+              ::SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                      DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+    if (sd) ::LocalFree(sd);
+    return ok && EveryoneMayWrite(path);
+  }
+  if (!StartUnixProgram(L"Z:\\bin\\chmod 666 \"" + unix + L"\"")) return false;
+  const ULONGLONG end = ::GetTickCount64() + kWindowTimeoutMs;
+  while (!EveryoneMayWrite(path) && ::GetTickCount64() < end) ::Sleep(20);
+  return EveryoneMayWrite(path);
+}
+
+struct RightsCase : CaseRow {
+  std::vector<int> applied;  // the buttons clicked and applied before closing
+  const char* expected;
+};
+
+using RightsTest = ToolRunTestWithParam<RightsCase>;
+
+TEST_P(RightsTest, AFileEveryoneMayWriteStaysSo) {
+  const RightsCase& c = GetParam();
+  ASSERT_TRUE(run.WriteCfg(kWindowedCfg));
+  const std::wstring cfg = run.CfgPath();
+  ASSERT_TRUE(LetEveryoneWrite(cfg)) << Dacl(cfg);
+  const std::string before = Dacl(cfg);
+
+  ASSERT_TRUE(run.Open(nullptr));
+  if (!c.applied.empty()) run.Apply(c.applied);
+  ASSERT_TRUE(run.Close());
+  EXPECT_TRUE(SameBytes(c.expected, run.Cfg()));
+  EXPECT_TRUE(EveryoneMayWrite(cfg)) << Dacl(cfg);
+  EXPECT_EQ(Dacl(cfg), before);
+  EXPECT_EQ(run.Names(), std::vector<std::wstring>{L"plix.cfg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RightsTest,
+                         ::testing::Values(RightsCase{{"CloseAfterApply"}, {IDC_FULLSCREEN}, kWindowedToFullScreen},
+                                           RightsCase{{"CloseWithNothingApplied"}, {}, kWindowedCfg}),
+                         CaseName());
+
+}  // namespace
