@@ -582,9 +582,11 @@ TEST(SettingCatalogueTable, MatchesTheDialogTemplate) {
   // Auto-radio groups: each starts at a WS_GROUP control (or the first one).
   std::map<int, int> groupOf;
   std::map<int, std::set<int>> radiosIn;
+  std::vector<int> groupAt;
   int group = 0;
   for (size_t i = 0; i < controls.size(); ++i) {
     if (i > 0 && controls[i].group) ++group;
+    groupAt.push_back(group);
     groupOf[controls[i].id] = group;
     if (controls[i].kind == RcKind::AutoRadio) radiosIn[group].insert(controls[i].id);
   }
@@ -609,6 +611,13 @@ TEST(SettingCatalogueTable, MatchesTheDialogTemplate) {
     // Clicking one of the row's buttons clears exactly the row's others.
     if (row.kind == SettingKind::Radio) {
       EXPECT_EQ(radiosIn[groupOf[row.buttons[0].id]], rowIds) << "radio group differs";
+      // The arrow keys walk the whole group: a group box or check box in it
+      // would take the focus, and an arrow on a check box would check one of
+      // these buttons.
+      for (size_t i = 0; i < controls.size(); ++i) {
+        if (groupAt[i] != groupOf[row.buttons[0].id]) continue;
+        EXPECT_EQ(rowIds.count(controls[i].id), 1u) << "control " << i << " (id " << controls[i].id << ") is in the group";
+      }
     }
   }
 }
