@@ -17,12 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
-#include "tests/e2e/dialog_driver.h"
 #include "tests/e2e/dialog_template.h"
-#include "tests/e2e/game_folder.h"
 #include "tests/e2e/languages.h"
 #include "tests/e2e/player_input.h"
-#include "tests/e2e/tool_process.h"
+#include "tests/e2e/tool_run.h"
 
 namespace {
 
@@ -33,7 +31,9 @@ constexpr char kAwayCfg[] =
     "[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=1\r\n"
     "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\nDIRECT_SOUND_USE=0\r\nSOUND_BUFFER=1\r\nSOUND_STREAM=0\r\n"
     "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=1\r\n";
-const std::vector<int> kAwayChecked = {1003, 1005, 1007, 1009, 1011, 1012, 1015, 1017, 1019};
+const std::vector<int> kAwayChecked = {IDC_FULLSCREEN,     IDC_POS_KEEP,     IDC_QUALITY_HIGH,
+                                       IDC_DSOUND_OFF,     IDC_BUFFER_DOUBLE, IDC_STREAM_OFF,
+                                       IDC_ZOOM_SURFACE,   IDC_ZOOM_LINEAR,   IDC_PACK_HEADER_CHECK};
 
 // A player's file: comments, other keys, every setting at its usual value.
 constexpr char kPlayerCfg[] =
@@ -115,22 +115,20 @@ std::string Mnemonic(const wchar_t* text) {
 
 // One run of the tool with the keyboard: the case's only set-up.
 struct Session {
-  GameFolder folder;
-  ToolProcess tool;
-  HWND dialog = nullptr;
+  ToolRun run;
   std::vector<HWND> controls;  // the dialog's children, in template order
   std::unique_ptr<PlayerInput> input;
 
   ~Session() {
-    if (dialog && tool.Running()) {
-      EXPECT_TRUE(CloseTool(tool, dialog));
+    if (run.IsOpen()) {
+      EXPECT_TRUE(run.Close());
     }
   }
 
   HWND Focus() const {
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
-    return ::GetGUIThreadInfo(tool.MainThreadId(), &info) ? info.hwndFocus : nullptr;
+    return ::GetGUIThreadInfo(run.tool.MainThreadId(), &info) ? info.hwndFocus : nullptr;
   }
   // The template row of a child window, or null.
   const TemplateControl* Row(HWND window) const {
@@ -150,8 +148,8 @@ struct Session {
 
   // Puts the focus on id the way the dialog itself moves it.
   ::testing::AssertionResult FocusOn(int id) {
-    HWND control = ::GetDlgItem(dialog, id);
-    ::PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    HWND control = ::GetDlgItem(run.dialog, id);
+    ::PostMessageW(run.dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
     if (Await([&] { return Focus() == control; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the focus did not go to " << id << "; it is on " << Describe(Focus());
   }
@@ -166,11 +164,11 @@ struct Session {
   }
   // Presses chord and waits until the focus is on id.
   ::testing::AssertionResult PressTo(const std::string& chord, int id) {
-    HWND control = ::GetDlgItem(dialog, id);
+    HWND control = ::GetDlgItem(run.dialog, id);
     return Press(chord, [&] { return Focus() == control; }, "the focus on " + std::to_string(id));
   }
   ::testing::AssertionResult PressAndExit(const std::string& chord) {
-    return Press(chord, [&] { return !tool.Running(); }, "the tool's end");
+    return Press(chord, [&] { return !run.tool.Running(); }, "the tool's end");
   }
 };
 
@@ -191,21 +189,17 @@ class KeyboardTest : public ::testing::TestWithParam<LanguageRow> {
   // The tool open on cfg in a fresh folder, its dialog with the keyboard.
   std::unique_ptr<Session> Open(const char* cfg) {
     auto s = std::make_unique<Session>();
-    if (!s->folder.Ok() || !s->folder.Write(L"plix.cfg", cfg)) {
-      ADD_FAILURE() << "cannot make the game folder";
-      return nullptr;
-    }
-    const ::testing::AssertionResult opened = OpenTool(s->tool, ToolExePath(), s->folder.Path(), &s->dialog);
+    const ::testing::AssertionResult opened = s->run.Open(cfg);
     if (!opened) {
       ADD_FAILURE() << opened.message();
       return nullptr;
     }
-    for (HWND c = ::GetWindow(s->dialog, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) s->controls.push_back(c);
+    for (HWND c = ::GetWindow(s->run.dialog, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) s->controls.push_back(c);
     if (s->controls.size() != TemplateControls().size()) {
       ADD_FAILURE() << "the dialog has " << s->controls.size() << " controls";
       return nullptr;
     }
-    s->input = std::make_unique<PlayerInput>(s->tool.MainThreadId(), s->dialog);
+    s->input = std::make_unique<PlayerInput>(s->run.tool.MainThreadId(), s->run.dialog);
     const ::testing::AssertionResult focused = s->input->WaitKeyboardFocus();
     if (!focused) {
       ADD_FAILURE() << focused.message();
@@ -215,7 +209,7 @@ class KeyboardTest : public ::testing::TestWithParam<LanguageRow> {
   }
 
   bool Applied(const Session& s) const {
-    return !IsControlEnabled(s.dialog, kApply) && ControlText(s.dialog, kStatus) == GetParam().statusApplied;
+    return !s.run.Enabled(IDC_APPLY) && ControlText(s.run.dialog, IDC_STATUS) == GetParam().statusApplied;
   }
 
   std::string applyKey, exitKey;
@@ -224,7 +218,7 @@ class KeyboardTest : public ::testing::TestWithParam<LanguageRow> {
 TEST_P(KeyboardTest, TabAndShiftTabWalkEveryStopAndWrap) {
   auto s = Open(kAwayCfg);
   ASSERT_TRUE(s);
-  ASSERT_EQ(CheckedButtons(s->dialog), kAwayChecked);
+  ASSERT_EQ(s->run.Checked(), kAwayChecked);
   const std::vector<int> stops = TabStops(kAwayChecked);
   ASSERT_EQ(stops.size(), 14u);
   ASSERT_EQ(s->FocusId(), stops.front()) << "the dialog opens on " << s->Describe(s->Focus());
@@ -232,7 +226,7 @@ TEST_P(KeyboardTest, TabAndShiftTabWalkEveryStopAndWrap) {
     ASSERT_TRUE(s->PressTo("Tab", stops[i % stops.size()])) << "Tab number " << i;
   for (std::size_t i = stops.size(); i-- > 0;)
     ASSERT_TRUE(s->PressTo("shift+Tab", stops[i])) << "Shift+Tab back to stop " << i;
-  EXPECT_EQ(CheckedButtons(s->dialog), kAwayChecked) << "moving the focus changed a setting";
+  EXPECT_EQ(s->run.Checked(), kAwayChecked) << "moving the focus changed a setting";
 }
 
 // Down and Right step forward through a group, Up and Left back, checking
@@ -251,23 +245,23 @@ TEST_P(KeyboardTest, ArrowsStepThroughEachRadioGroupAndWrap) {
     const int n = static_cast<int>(group.size());
     for (const Arrow& arrow : arrows) {
       SCOPED_TRACE(std::string(arrow.key) + " in the group of " + std::to_string(first));
-      std::vector<int> checked = CheckedButtons(s->dialog);
+      std::vector<int> checked = s->run.Checked();
       int at = static_cast<int>(std::find_if(group.begin(), group.end(),
-                                             [&](int id) { return IsChecked(s->dialog, id); }) -
+                                             [&](int id) { return s->run.Checked(id); }) -
                                 group.begin());
       ASSERT_LT(at, n) << "nothing checked in the group";
       ASSERT_TRUE(s->FocusOn(group[at]));
       for (int press = 0; press < n; ++press) {
         at = (at + arrow.step + n) % n;
         const int to = group[at];
-        ASSERT_TRUE(s->Press(arrow.key, [&] { return s->FocusId() == to && IsChecked(s->dialog, to); },
+        ASSERT_TRUE(s->Press(arrow.key, [&] { return s->FocusId() == to && s->run.Checked(to); },
                              "the focus on " + std::to_string(to) + ", checked"));
         checked = With(checked, group, to);
-        EXPECT_EQ(CheckedButtons(s->dialog), checked);
+        EXPECT_EQ(s->run.Checked(), checked);
       }
     }
   }
-  EXPECT_EQ(CheckedButtons(s->dialog), kAwayChecked);
+  EXPECT_EQ(s->run.Checked(), kAwayChecked);
 }
 
 // The fault this guards: from a check box an arrow walked into a radio group
@@ -279,16 +273,16 @@ TEST_P(KeyboardTest, ArrowsOnACheckBoxChangeNothing) {
     for (const char* key : {"Down", "Right", "Up", "Left"}) {
       SCOPED_TRACE(std::string(key) + " on " + std::to_string(box));
       ASSERT_TRUE(s->FocusOn(box));
-      HWND from = ::GetDlgItem(s->dialog, box);
+      HWND from = ::GetDlgItem(s->run.dialog, box);
       ASSERT_TRUE(s->Press(key, [&] { return s->Focus() != from; }, "a move of the focus"));
-      EXPECT_EQ(CheckedButtons(s->dialog), kAwayChecked);
+      EXPECT_EQ(s->run.Checked(), kAwayChecked);
       const TemplateControl* to = s->Row(s->Focus());
       EXPECT_TRUE(to && to->kind != kRadio) << "the focus went to " << s->Describe(s->Focus());
     }
   }
-  Click(s->dialog, kApply);
-  ASSERT_TRUE(CloseTool(s->tool, s->dialog));
-  EXPECT_TRUE(SameBytes(kAwayCfg, s->folder.Read(L"plix.cfg")));
+  s->run.Click(IDC_APPLY);
+  ASSERT_TRUE(s->run.Close());
+  EXPECT_TRUE(SameBytes(kAwayCfg, s->run.Cfg()));
 }
 
 TEST_P(KeyboardTest, SpaceTogglesOnlyTheFocusedCheckBox) {
@@ -298,9 +292,9 @@ TEST_P(KeyboardTest, SpaceTogglesOnlyTheFocusedCheckBox) {
     SCOPED_TRACE("Space on " + std::to_string(box));
     ASSERT_TRUE(s->FocusOn(box));
     for (const std::vector<int>& want : {Toggled(kAwayChecked, box), kAwayChecked}) {
-      ASSERT_TRUE(s->Press("space", [&] { return IsChecked(s->dialog, box) == !!std::count(want.begin(), want.end(), box); },
+      ASSERT_TRUE(s->Press("space", [&] { return s->run.Checked(box) == !!std::count(want.begin(), want.end(), box); },
                            "the toggle"));
-      EXPECT_EQ(CheckedButtons(s->dialog), want);
+      EXPECT_EQ(s->run.Checked(), want);
     }
   }
 }
@@ -315,19 +309,21 @@ TEST_P(KeyboardTest, MnemonicsApplyAndExitWithAndWithoutAlt) {
     int exitFrom;
     bool exitAlt;
   };
-  const Run runs[] = {{"Alt+apply from a check box, the exit letter on a check box", 1014, true, 1020, false},
-                      {"the apply letter on the exit button, Alt+exit from a radio button", kExit, false, 1002, true}};
+  const Run runs[] = {{"Alt+apply from a check box, the exit letter on a check box", IDC_KEEP_RESOLUTION, true,
+                       IDC_PACK_DATA_CHECK, false},
+                      {"the apply letter on the exit button, Alt+exit from a radio button", IDC_EXIT, false,
+                       IDC_WINDOWED, true}};
   for (const Run& run : runs) {
     SCOPED_TRACE(run.name);
     auto s = Open(kFullScreenCfg);
     ASSERT_TRUE(s);
-    ASSERT_TRUE(s->input->ClickControl(1002));
-    ASSERT_TRUE(Await([&] { return IsChecked(s->dialog, 1002); })) << "the click on 1002 did not check it";
+    ASSERT_TRUE(s->input->ClickControl(IDC_WINDOWED));
+    ASSERT_TRUE(Await([&] { return s->run.Checked(IDC_WINDOWED); })) << "the click did not check the windowed mode";
     ASSERT_TRUE(s->FocusOn(run.applyFrom));
     ASSERT_TRUE(s->Press((run.applyAlt ? "alt+" : "") + applyKey, [&] { return Applied(*s); }, "the apply"));
     ASSERT_TRUE(s->FocusOn(run.exitFrom));
     ASSERT_TRUE(s->PressAndExit((run.exitAlt ? "alt+" : "") + exitKey));
-    EXPECT_TRUE(SameBytes(kFullScreenToWindowed, s->folder.Read(L"plix.cfg")));
+    EXPECT_TRUE(SameBytes(kFullScreenToWindowed, s->run.Cfg()));
   }
 }
 
@@ -335,28 +331,31 @@ TEST_P(KeyboardTest, EscClosesAndWrites) {
   auto s = Open(kLfOnlyCfg);
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->PressAndExit("Escape"));
-  EXPECT_TRUE(SameBytes(kLfOnlyCfgRewritten, s->folder.Read(L"plix.cfg")));
+  EXPECT_TRUE(SameBytes(kLfOnlyCfgRewritten, s->run.Cfg()));
 }
 
 // The same changes made with clicks and then with keys alone (Tab to each
 // stop, an arrow or Space there, the mnemonics) write the same bytes.
 TEST_P(KeyboardTest, KeyboardSessionWritesWhatTheClicksWrite) {
-  const std::vector<int> targets = {1003, 1005, 1007, 1009, 1011, 1012, 1014, 1015, 1018, 1020, 1022};
+  const std::vector<int> targets = {IDC_FULLSCREEN,      IDC_POS_KEEP,     IDC_QUALITY_HIGH, IDC_DSOUND_OFF,
+                                    IDC_BUFFER_DOUBLE,   IDC_STREAM_OFF,   IDC_KEEP_RESOLUTION,
+                                    IDC_ZOOM_SURFACE,    IDC_ZOOM_NEAREST, IDC_PACK_DATA_CHECK,
+                                    IDC_DIRECTDRAW};
 
   std::string clicked;
   {
     auto s = Open(kPlayerCfg);
     ASSERT_TRUE(s);
     for (int id : targets) {
-      const bool was = IsChecked(s->dialog, id);
+      const bool was = s->run.Checked(id);
       ASSERT_TRUE(s->input->ClickControl(id));
-      ASSERT_TRUE(Await([&] { return IsChecked(s->dialog, id) != was; })) << "the click on " << id;
+      ASSERT_TRUE(Await([&] { return s->run.Checked(id) != was; })) << "the click on " << id;
     }
-    ASSERT_TRUE(s->input->ClickControl(kApply));
+    ASSERT_TRUE(s->input->ClickControl(IDC_APPLY));
     ASSERT_TRUE(Await([&] { return Applied(*s); })) << "the click on apply";
-    ASSERT_TRUE(s->input->ClickControl(kExit));
-    ASSERT_TRUE(s->tool.WaitExit()) << "the click on exit did not end the tool";
-    clicked = s->folder.Read(L"plix.cfg");
+    ASSERT_TRUE(s->input->ClickControl(IDC_EXIT));
+    ASSERT_TRUE(s->run.tool.WaitExit()) << "the click on exit did not end the tool";
+    clicked = s->run.Cfg();
   }
   ASSERT_NE(clicked, kPlayerCfg) << "the clicks changed nothing";
 
@@ -372,24 +371,21 @@ TEST_P(KeyboardTest, KeyboardSessionWritesWhatTheClicksWrite) {
       ASSERT_TRUE(s->Press("Tab", [&] { return s->Focus() != from; }, "a move of the focus"));
     }
     if (radio) {
-      for (int presses = 0; !IsChecked(s->dialog, id); ++presses) {
+      for (int presses = 0; !s->run.Checked(id); ++presses) {
         ASSERT_LT(presses, static_cast<int>(group.size()));
         HWND from = s->Focus();
         ASSERT_TRUE(s->Press("Down", [&] { return s->Focus() != from; }, "a move of the focus"));
       }
     } else {
-      const bool was = IsChecked(s->dialog, id);
-      ASSERT_TRUE(s->Press("space", [&] { return IsChecked(s->dialog, id) != was; }, "the toggle"));
+      const bool was = s->run.Checked(id);
+      ASSERT_TRUE(s->Press("space", [&] { return s->run.Checked(id) != was; }, "the toggle"));
     }
   }
   ASSERT_TRUE(s->Press("alt+" + applyKey, [&] { return Applied(*s); }, "the apply"));
   ASSERT_TRUE(s->PressAndExit("alt+" + exitKey));
-  EXPECT_TRUE(SameBytes(clicked, s->folder.Read(L"plix.cfg")));
+  EXPECT_TRUE(SameBytes(clicked, s->run.Cfg()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, KeyboardTest, ::testing::ValuesIn(Languages()),
-                         [](const ::testing::TestParamInfo<LanguageRow>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, KeyboardTest, ::testing::ValuesIn(Languages()), CaseName());
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/game_folder.h"
 #include "tests/e2e/tool_process.h"
+#include "tests/e2e/unix_side.h"
 
 namespace {
 
@@ -18,20 +19,6 @@ std::string EnvironmentValue(const wchar_t* name) {
   const DWORD n = ::GetEnvironmentVariableW(name, value, 256);
   if (n == 0 || n >= 256) return "";
   return std::string(value, value + n);  // the values asked for are ASCII
-}
-
-std::string UnixPath(const std::wstring& path) {
-  using ToUnix = char* (*)(const wchar_t*);
-  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  auto toUnix = kernel ? reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
-                             ::GetProcAddress(kernel, "wine_get_unix_file_name")))
-                       : nullptr;
-  if (!toUnix) return "";
-  char* unix = toUnix(path.c_str());
-  if (!unix) return "";
-  std::string result(unix);
-  ::HeapFree(::GetProcessHeap(), 0, unix);
-  return result;
 }
 
 InputRoute Choose() {
@@ -64,25 +51,17 @@ XdotoolRun RunXdotool(const std::string& arguments) {
   const std::wstring outputFile = base + L".out";
   ::DeleteFileW(statusFile.c_str());
   ::DeleteFileW(outputFile.c_str());
-  const std::string unixBase = UnixPath(temp) + "/plix-xdotool-" + std::to_string(::GetCurrentProcessId());
+  const std::wstring unixBase = UnixPath(temp) + L"/plix-xdotool-" + std::to_wstring(::GetCurrentProcessId());
 
-  const std::string script = "/usr/bin/xdotool " + arguments + " >'" + unixBase + ".out' 2>&1; echo $? >'" +
-                             unixBase + ".status'";
-  std::wstring commandLine = L"sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
+  const std::wstring script = L"/usr/bin/xdotool " + std::wstring(arguments.begin(), arguments.end()) + L" >'" +
+                              unixBase + L".out' 2>&1; echo $? >'" + unixBase + L".status'";
   XdotoolRun run;
-  if (!::CreateProcessW(kShell, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    return run;
-  if (info.hThread) ::CloseHandle(info.hThread);
-  if (info.hProcess) ::CloseHandle(info.hProcess);
+  if (!StartUnixProgram(std::wstring(kShell) + L" -c \"" + script + L"\"")) return run;
 
   const ULONGLONG end = ::GetTickCount64() + kWindowTimeoutMs;
   while (::GetTickCount64() < end) {
-    bool missing = false;
-    const std::string status = ReadBytes(statusFile, &missing);
-    if (!missing && !status.empty() && status.back() == '\n') {
+    std::string status;
+    if (ReadFileBytes(statusFile, status) && !status.empty() && status.back() == '\n') {
       run.status = std::atoi(status.c_str());
       run.output = ReadBytes(outputFile);
       break;
