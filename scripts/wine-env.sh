@@ -24,9 +24,9 @@ PLIX_XVFB_PID=""
 plix_wine() { "$WINELOADER" "$@"; }
 
 # Creates the prefix once (about 10 s); later calls only compare the font
-# mapping with the one the prefix has. A prefix
-# made before 32-bit Wine was installed has an empty syswow64 and cannot
-# start a 32-bit exe: it is made anew.
+# mapping with the one the prefix has. A prefix made before 32-bit Wine was
+# installed has an empty syswow64 and cannot start a 32-bit exe: it is made
+# anew.
 plix_wine_prefix() {
   if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] \
      && [ -f /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ]; then
