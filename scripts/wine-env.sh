@@ -80,11 +80,13 @@ plix_wine_fonts() {
   printf '\xff\xfe' | cat - "$reg.tmp" > "$reg"
   rm -f "$reg.tmp"
   if cmp -s "$reg" "$applied"; then rm -f "$reg"; return 0; fi
-  # The wait ends the session regedit started: its system processes began
-  # without the display, and a later session must not inherit them. Every
-  # caller comes here before it makes a server persistent.
+  # A session regedit starts is ended before anything else runs: its system
+  # processes began without the display. A running one (it may be
+  # persistent, and never end) takes regedit's values as they are.
+  local running=""
+  "$WINESERVER" -k0 2>/dev/null && running=1
   if "$WINELOADER" regedit /S "$(winepath_w "$reg")" >/dev/null 2>&1; then
-    "$WINESERVER" -w
+    [ -n "$running" ] || "$WINESERVER" -w
     mv -f "$reg" "$applied"
   else
     echo "wine-env: the font mapping could not be written to $WINEPREFIX" >&2
