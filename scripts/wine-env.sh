@@ -23,9 +23,10 @@ PLIX_XVFB_PID=""
 
 plix_wine() { "$WINELOADER" "$@"; }
 
-# Creates the prefix once (about 10 s); later calls return at once. A prefix
-# made before 32-bit Wine was installed has an empty syswow64 and cannot
-# start a 32-bit exe: it is made anew.
+# Creates the prefix once (about 10 s); later calls only compare the font
+# mapping with the one the prefix has. A prefix made before 32-bit Wine was
+# installed has an empty syswow64 and cannot start a 32-bit exe: it is made
+# anew.
 plix_wine_prefix() {
   if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] \
      && [ -f /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ]; then
@@ -36,18 +37,21 @@ plix_wine_prefix() {
     mkdir -p "$(dirname "$WINEPREFIX")"
     "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
     "$WINESERVER" -w
-    plix_wine_fonts
   fi
+  plix_wine_fonts
 }
 
 # The dialog asks for a font the prefix does not have; map it (and the
 # other common Japanese faces) to the IPA Gothic font from the distribution.
+# The mapping applied last is kept in the prefix, so a prefix made before a
+# change of it gets the new one on its next use.
 plix_wine_fonts() {
   # Wine draws the caption's buttons with Marlett glyphs, which it does not
   # find in its own font folder here.
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-  cp -f /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-  local reg
+  [ -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ] \
+    || cp -f /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  local applied="$WINEPREFIX/plix-fonts.reg" reg
   reg="$(mktemp --suffix=.reg)"
   {
     printf 'REGEDIT4\r\n\r\n'
@@ -57,24 +61,37 @@ plix_wine_fonts() {
     printf '"\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"="IPAGothic"\r\n'
     printf '"\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"="IPAPGothic"\r\n'
     # The other languages' dialog faces: Wine's Tahoma for Latin text, the
-    # WenQuanYi and Un fonts of the distribution for Chinese and Korean.
+    # WenQuanYi Micro Hei and Un fonts of the distribution for Chinese and
+    # Korean. Micro Hei (5 MB), not the 16 MB Zen Hei collection: a 32-bit
+    # Wine process maps each font file whole while it starts, and under
+    # qemu 10 it has less than 16 MB of address space free for that then.
     printf '"Segoe UI"="Tahoma"\r\n'
-    printf '"Microsoft YaHei UI"="WenQuanYi Zen Hei Sharp"\r\n'
-    printf '"Microsoft YaHei"="WenQuanYi Zen Hei Sharp"\r\n'
-    printf '"Microsoft JhengHei UI"="WenQuanYi Zen Hei Sharp"\r\n'
-    printf '"Microsoft JhengHei"="WenQuanYi Zen Hei Sharp"\r\n'
+    printf '"Microsoft YaHei UI"="WenQuanYi Micro Hei"\r\n'
+    printf '"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n'
+    printf '"Microsoft JhengHei UI"="WenQuanYi Micro Hei"\r\n'
+    printf '"Microsoft JhengHei"="WenQuanYi Micro Hei"\r\n'
     printf '"Malgun Gothic"="UnDotum"\r\n'
     # The faces Wine links its caption font to, for the CJK captions.
-    printf '"SimSun"="WenQuanYi Zen Hei Sharp"\r\n'
-    printf '"PMingLiU"="WenQuanYi Zen Hei Sharp"\r\n'
+    printf '"SimSun"="WenQuanYi Micro Hei"\r\n'
+    printf '"PMingLiU"="WenQuanYi Micro Hei"\r\n'
     printf '"Gulim"="UnDotum"\r\n'
     printf '\r\n'
   } | iconv -f UTF-8 -t UTF-16LE > "$reg.tmp"
   printf '\xff\xfe' | cat - "$reg.tmp" > "$reg"
   rm -f "$reg.tmp"
-  "$WINELOADER" regedit /S "$(winepath_w "$reg")" >/dev/null 2>&1 || true
-  "$WINESERVER" -w
-  rm -f "$reg"
+  if cmp -s "$reg" "$applied"; then rm -f "$reg"; return 0; fi
+  # A session regedit starts is ended before anything else runs: its system
+  # processes began without the display. A running one (it may be
+  # persistent, and never end) takes regedit's values as they are.
+  local running=""
+  "$WINESERVER" -k0 2>/dev/null && running=1
+  if "$WINELOADER" regedit /S "$(winepath_w "$reg")" >/dev/null 2>&1; then
+    [ -n "$running" ] || "$WINESERVER" -w
+    mv -f "$reg" "$applied"
+  else
+    echo "wine-env: the font mapping could not be written to $WINEPREFIX" >&2
+    rm -f "$reg"
+  fi
 }
 
 # Wine's system processes (services, explorer, ...) start with the first

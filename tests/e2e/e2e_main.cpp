@@ -60,6 +60,9 @@ class SuiteEnvironment : public ::testing::Environment {
 int main(int argc, char** argv) {
   // CMake reads the list of cases from stdout: lines must end in LF alone.
   _setmode(_fileno(stdout), _O_BINARY);
+  // Unbuffered: a run that Wine ends abruptly still shows how far it got
+  // (into a pipe the C runtime would otherwise hold it all until exit).
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new SuiteEnvironment);
   return RUN_ALL_TESTS();
