@@ -56,15 +56,8 @@ bool ToolProcess::Start(const std::wstring& exe, const std::wstring& currentDir)
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  auto start = [&] {
-    return ::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                            currentDir.c_str(), &startup, &info) != 0;
-  };
-  // Wine now and then fails a start with ERROR_INTERNAL_ERROR and no
-  // process made; a second start is the same start.
-  bool started = start();
-  if (!started && ::GetLastError() == ERROR_INTERNAL_ERROR) started = start();
-  if (!started) {
+  if (!::CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        currentDir.c_str(), &startup, &info)) {
     error = LastErrorText(L"CreateProcessW");
     return false;
   }
