@@ -176,9 +176,7 @@ class KeyboardTest : public ::testing::TestWithParam<LanguageRow> {
  protected:
   void SetUp() override {
     const LanguageRow& row = GetParam();
-    ASSERT_EQ(::GetUserDefaultUILanguage(), row.uiLanguage)
-        << "this case needs a Wine session in " << row.locale << " (PLIX_WINE_LANG=" << row.locale
-        << "); the build registers one per language";
+    ASSERT_TRUE(SessionShows(row));
     RecordProperty("input", InputRouteName(ChosenInputRoute()));
     applyKey = Mnemonic(row.controls[0]);
     exitKey = Mnemonic(row.controls[1]);

@@ -58,9 +58,7 @@ class LanguageTest : public ToolRunTestWithParam<LanguageRow> {
  protected:
   void SetUp() override {
     const LanguageRow& row = GetParam();
-    ASSERT_EQ(::GetUserDefaultUILanguage(), row.uiLanguage)
-        << "this case needs a Wine session in " << row.locale << " (PLIX_WINE_LANG=" << row.locale
-        << "); the build registers one per language";
+    ASSERT_TRUE(SessionShows(row));
   }
 };
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/e2e/case_row.h"
 #include "tests/e2e/dialog_template.h"
 
@@ -309,4 +311,13 @@ inline const LanguageRow& LanguageNamed(const char* name) {
     if (std::string(row.name) == name) return row;
   }
   return Languages().front();
+}
+
+// Whether this Wine session shows row's language: each language's cases run
+// in a session of its own locale (tests/e2e/CMakeLists.txt).
+inline ::testing::AssertionResult SessionShows(const LanguageRow& row) {
+  if (::GetUserDefaultUILanguage() == row.uiLanguage) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "this case needs a Wine session in " << row.locale
+                                       << " (PLIX_WINE_LANG=" << row.locale
+                                       << "); the build registers one per language";
 }
