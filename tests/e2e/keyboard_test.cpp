@@ -44,15 +44,6 @@ constexpr char kPlayerCfg[] =
     "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=0\r\nRESOLVING_ZOOM_MODE=0\r\n"
     "RESOLVING_ZOOM_SURFACE=1\r\n";
 
-bool Await(const std::function<bool()>& done) {
-  const ULONGLONG end = ::GetTickCount64() + kWindowTimeoutMs;
-  while (!done()) {
-    if (::GetTickCount64() >= end) return done();
-    ::Sleep(5);
-  }
-  return true;
-}
-
 const TemplateControl* RowOf(int id) {
   for (const TemplateControl& c : TemplateControls())
     if (c.id == id) return &c;
@@ -150,7 +141,7 @@ struct Session {
   ::testing::AssertionResult FocusOn(int id) {
     HWND control = ::GetDlgItem(run.dialog, id);
     ::PostMessageW(run.dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
-    if (Await([&] { return Focus() == control; })) return ::testing::AssertionSuccess();
+    if (WaitUntil([&] { return Focus() == control; })) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the focus did not go to " << id << "; it is on " << Describe(Focus());
   }
   // Presses chord and waits for done; what names it on failure.
@@ -158,7 +149,7 @@ struct Session {
                                    const std::string& what) {
     const ::testing::AssertionResult sent = input->Press(chord);
     if (!sent) return sent;
-    if (Await(done)) return ::testing::AssertionSuccess();
+    if (WaitUntil(done)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << chord << ": " << what << " did not happen; the focus is on "
                                          << Describe(Focus());
   }
@@ -316,7 +307,7 @@ TEST_P(KeyboardTest, MnemonicsApplyAndExitWithAndWithoutAlt) {
     auto s = Open(kFullScreenCfg);
     ASSERT_TRUE(s);
     ASSERT_TRUE(s->input->ClickControl(IDC_WINDOWED));
-    ASSERT_TRUE(Await([&] { return s->run.Checked(IDC_WINDOWED); })) << "the click did not check the windowed mode";
+    ASSERT_TRUE(WaitUntil([&] { return s->run.Checked(IDC_WINDOWED); })) << "the click did not check the windowed mode";
     ASSERT_TRUE(s->FocusOn(run.applyFrom));
     ASSERT_TRUE(s->Press((run.applyAlt ? "alt+" : "") + applyKey, [&] { return Applied(*s); }, "the apply"));
     ASSERT_TRUE(s->FocusOn(run.exitFrom));
@@ -347,10 +338,10 @@ TEST_P(KeyboardTest, KeyboardSessionWritesWhatTheClicksWrite) {
     for (int id : targets) {
       const bool was = s->run.Checked(id);
       ASSERT_TRUE(s->input->ClickControl(id));
-      ASSERT_TRUE(Await([&] { return s->run.Checked(id) != was; })) << "the click on " << id;
+      ASSERT_TRUE(WaitUntil([&] { return s->run.Checked(id) != was; })) << "the click on " << id;
     }
     ASSERT_TRUE(s->input->ClickControl(IDC_APPLY));
-    ASSERT_TRUE(Await([&] { return Applied(*s); })) << "the click on apply";
+    ASSERT_TRUE(WaitUntil([&] { return Applied(*s); })) << "the click on apply";
     ASSERT_TRUE(s->input->ClickControl(IDC_EXIT));
     ASSERT_TRUE(s->run.tool.WaitExit()) << "the click on exit did not end the tool";
     clicked = s->run.Cfg();

@@ -19,10 +19,7 @@ enum class Link { kSymbolic, kHard };
 
 // Waits until path exists (or not), as a started Unix program makes it so.
 void WaitExists(const std::wstring& path, bool exists) {
-  const ULONGLONG end = ::GetTickCount64() + kWindowTimeoutMs;
-  while ((::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) != exists &&
-         ::GetTickCount64() < end)
-    ::Sleep(20);
+  WaitUntil([&] { return (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) == exists; });
 }
 
 // The name link leading to target (relative to the link's folder), removed

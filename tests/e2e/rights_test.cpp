@@ -80,9 +80,7 @@ bool LetEveryoneWrite(const std::wstring& path) {
     return ok && EveryoneMayWrite(path);
   }
   if (!StartUnixProgram(L"Z:\\bin\\chmod 666 \"" + unix + L"\"")) return false;
-  const ULONGLONG end = ::GetTickCount64() + kWindowTimeoutMs;
-  while (!EveryoneMayWrite(path) && ::GetTickCount64() < end) ::Sleep(20);
-  return EveryoneMayWrite(path);
+  return WaitUntil([&] { return EveryoneMayWrite(path); });
 }
 
 struct RightsCase : CaseRow {

@@ -43,6 +43,15 @@ std::wstring ToolExePath() { return FromEnvironment(L"PLIX_E2E_TOOL", PLIX_E2E_T
 
 std::wstring IconProbePath() { return HostToWindows(PLIX_E2E_ICON_PROBE); }
 
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+  while (!done()) {
+    if (::GetTickCount64() >= end) return done();
+    ::Sleep(5);
+  }
+  return true;
+}
+
 std::wstring ArtifactDir() { return FromEnvironment(L"PLIX_E2E_ARTIFACT_DIR", PLIX_E2E_ARTIFACT_DIR); }
 
 ToolProcess::~ToolProcess() {

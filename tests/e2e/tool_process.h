@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 // its case within these.
 constexpr DWORD kWindowTimeoutMs = 8000;
 constexpr DWORD kExitTimeoutMs = 8000;
+
+// Asks done() until it holds or timeoutMs is over; its last answer. For what
+// another process makes so (a key handled, a file a Unix program changed).
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kWindowTimeoutMs);
 
 // The plixcfg.exe under test: PLIX_E2E_TOOL from the environment when set,
 // else the path the build compiled in.
