@@ -13,8 +13,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -57,71 +55,9 @@ inline HANDLE HoldWithoutSharing(const std::string& path) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// The file's DACL as SDDL text ("D:P(A;;FA;;;SY)..."), its protection
-// included, read back by name; "?" when it cannot be read.
-inline std::string DaclText(const std::string& path) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  PACL dacl = nullptr;
-  std::wstring wide = fs::u8path(path).wstring();
-  if (GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                            &dacl, nullptr, &sd) != ERROR_SUCCESS)
-    return "?";
-  LPSTR text = nullptr;
-  std::string result = "?";
-  if (ConvertSecurityDescriptorToStringSecurityDescriptorA(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                           &text, nullptr)) {
-    result = text;
-    LocalFree(text);
-  }
-  LocalFree(sd);
-  return result;
-}
-
-// Sets the file's DACL from SDDL text; a "D:P" DACL is set protected.
-inline bool SetDacl(const std::string& path, const wchar_t* sddl) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr)) return false;
-  BOOL present = FALSE, defaulted = FALSE;
-  PACL dacl = nullptr;
-  SECURITY_DESCRIPTOR_CONTROL control = 0;
-  DWORD revision = 0;
-  bool ok = GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) &&
-            GetSecurityDescriptorControl(sd, &control, &revision);
-  std::wstring wide = fs::u8path(path).wstring();
-  const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | (control & SE_DACL_PROTECTED
-                                                                     ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                     : UNPROTECTED_DACL_SECURITY_INFORMATION);
-  ok = ok && SetNamedSecurityInfoW(&wide[0], SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
-  LocalFree(sd);
-  return ok;
-}
-
-// Under Wine, the Unix path of a Windows path; empty elsewhere.
-inline std::string UnixPathUnderWine(const std::string& path) {
-  using ToUnix = char* (*)(const wchar_t*);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto toUnix = kernel ? reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
-                             GetProcAddress(kernel, "wine_get_unix_file_name")))
-                       : nullptr;
-  char* unix = toUnix ? toUnix(fs::u8path(path).c_str()) : nullptr;
-  if (!unix) return "";
-  std::string result(unix);
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
-
-// Runs a Unix program from Wine; its end cannot be seen from here, so the
-// caller waits for what it makes.
-inline void RunUnix(const std::string& commandLine) {
-  std::wstring line = fs::u8path(commandLine).wstring();
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return;
-  WaitForSingleObject(info.hProcess, 5000);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
-}
+// The rights helpers over UTF-8 paths.
+inline std::string DaclText(const std::string& path) { return DaclText(fs::u8path(path)); }
+inline bool SetDacl(const std::string& path, const wchar_t* sddl) { return SetDacl(fs::u8path(path), sddl); }
 
 // Waits (a few seconds at most) until the name opens as a file, or not.
 inline bool WaitOpens(const std::string& path, bool opens) {
@@ -142,14 +78,14 @@ class DanglingLink {
   DanglingLink(const std::string& path, const std::string& target) : path_(path) {
     const std::string folder = fs::u8path(path).parent_path().u8string();
     const std::string real = (fs::u8path(folder) / fs::u8path(target)).u8string();
-    unix_ = UnixPathUnderWine(path);
+    unix_ = UnixPath(fs::u8path(path));
     if (unix_.empty()) {
       made_ = CreateSymbolicLinkW(fs::u8path(path).c_str(), fs::u8path(target).c_str(),
                                   SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
       return;
     }
     WriteFileBytes(fs::u8path(real), "");
-    RunUnix("Z:\\bin\\ln -s \"" + target + "\" \"" + unix_ + "\"");
+    StartUnixProgram(L"Z:\\bin\\ln -s \"" + fs::u8path(target).wstring() + L"\" \"" + unix_ + L"\"");
     made_ = WaitOpens(path, true) && DeleteFileW(fs::u8path(real).c_str()) && WaitOpens(path, false);
   }
   ~DanglingLink() {
@@ -157,7 +93,7 @@ class DanglingLink {
       if (made_) DeleteFileW(fs::u8path(path_).c_str());
       return;
     }
-    RunUnix("Z:\\bin\\rm -f \"" + unix_ + "\"");
+    StartUnixProgram(L"Z:\\bin\\rm -f \"" + unix_ + L"\"");
     // Gone when the name can be created again.
     for (int i = 0; i < 250; ++i) {
       HANDLE probe = CreateFileW(fs::u8path(path_).c_str(), DELETE, 0, nullptr, CREATE_NEW,
@@ -175,7 +111,7 @@ class DanglingLink {
 
  private:
   std::string path_;
-  std::string unix_;
+  std::wstring unix_;
   bool made_ = false;
 };
 #endif

@@ -1,6 +1,7 @@
 // What the unit tests, the smoke test and the end-to-end suite all need:
 // whole files byte for byte, a fresh folder removed with everything in it,
-// whether we run under Wine, and the names of the two mutexes. Header only
+// whether we run under Wine, the Unix side of a Wine run, a file's DACL,
+// and the names of the two mutexes. Header only
 // and without GoogleTest, so every test program of every tree can use it.
 // Paths are std::filesystem paths: from UTF-8 with std::filesystem::u8path,
 // or wide strings on Windows, so names outside the ANSI code page work.
@@ -15,6 +16,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
 #endif
 
 // The tool's own mutex, held while it runs, and the game's, only probed.
@@ -100,5 +104,75 @@ class TempFolder {
 inline bool OnWine() {
   HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
   return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
+// Under Wine, the Unix path of a Windows path; empty elsewhere.
+inline std::wstring UnixPath(const std::filesystem::path& path) {
+  using ToUnix = char* (*)(const wchar_t*);
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  auto toUnix = kernel ? reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+                             ::GetProcAddress(kernel, "wine_get_unix_file_name")))
+                       : nullptr;
+  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
+  if (!unix) return L"";
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, unix, -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n > 0 ? n - 1 : 0), L'\0');
+  if (n > 1) ::MultiByteToWideChar(CP_UTF8, 0, unix, -1, &wide[0], n);
+  ::HeapFree(::GetProcessHeap(), 0, unix);
+  return wide;
+}
+
+// Starts a Unix program (chmod, ln, rm: what Wine's own calls cannot make)
+// by its command line, Z:\bin\... Under Wine its handle tells neither its
+// end nor its exit code, so the caller waits for what it makes.
+inline bool StartUnixProgram(std::wstring commandLine) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+    return false;
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  return true;
+}
+
+// The file's DACL as SDDL text ("D:P(A;;FA;;;SY)..."), its protection
+// included, read back by name; "?" when it cannot be read.
+inline std::string DaclText(const std::filesystem::path& path) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  PACL dacl = nullptr;
+  if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &sd) != ERROR_SUCCESS)
+    return "?";
+  LPSTR text = nullptr;
+  std::string result = "?";
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorA(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &text, nullptr)) {
+    result = text;
+    ::LocalFree(text);
+  }
+  ::LocalFree(sd);
+  return result;
+}
+
+// Sets the file's DACL from SDDL text; a "D:P" DACL is set protected.
+inline bool SetDacl(const std::filesystem::path& path, const wchar_t* sddl) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr)) return false;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  bool ok = ::GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) &&
+            ::GetSecurityDescriptorControl(sd, &control, &revision);
+  std::wstring wide = path.wstring();
+  const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | (control & SE_DACL_PROTECTED
+                                                                     ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                     : UNPROTECTED_DACL_SECURITY_INFORMATION);
+  ok = ok && ::SetNamedSecurityInfoW(&wide[0], SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr) ==
+                 ERROR_SUCCESS;
+  ::LocalFree(sd);
+  return ok;
 }
 #endif

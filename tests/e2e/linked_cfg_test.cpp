@@ -11,7 +11,6 @@
 
 #include "tests/e2e/cfg_samples.h"
 #include "tests/e2e/tool_run.h"
-#include "tests/e2e/unix_side.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "tests/e2e/game_folder.h"
 #include "tests/e2e/tool_process.h"
-#include "tests/e2e/unix_side.h"
 
 namespace {
 

@@ -5,9 +5,6 @@
 // Everyone modify access.
 #include <windows.h>
 
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <string>
 #include <vector>
 
@@ -15,27 +12,8 @@
 
 #include "tests/e2e/cfg_samples.h"
 #include "tests/e2e/tool_run.h"
-#include "tests/e2e/unix_side.h"
 
 namespace {
-
-// The file's DACL as SDDL text, "?" when it cannot be read.
-std::string Dacl(const std::wstring& path) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  PACL dacl = nullptr;
-  if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                              &dacl, nullptr, &sd) != ERROR_SUCCESS)
-    return "?";
-  LPSTR text = nullptr;
-  std::string result = "?";
-  if (::ConvertSecurityDescriptorToStringSecurityDescriptorA(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                             &text, nullptr)) {
-    result = text;
-    ::LocalFree(text);
-  }
-  ::LocalFree(sd);
-  return result;
-}
 
 // Whether the DACL lets Everyone write the file's data.
 bool EveryoneMayWrite(const std::wstring& path) {
@@ -67,18 +45,7 @@ bool EveryoneMayWrite(const std::wstring& path) {
 // with an entry for Everyone.
 bool LetEveryoneWrite(const std::wstring& path) {
   const std::wstring unix = UnixPath(path);
-  if (unix.empty()) {
-    std::wstring sddl = L"D:(A;;0x1301bf;;;WD)";
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    bool ok = ::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr) &&
-              ::GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) &&
-              ::SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
-                                      DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
-    if (sd) ::LocalFree(sd);
-    return ok && EveryoneMayWrite(path);
-  }
+  if (unix.empty()) return SetDacl(path, L"D:(A;;0x1301bf;;;WD)") && EveryoneMayWrite(path);
   if (!StartUnixProgram(L"Z:\\bin\\chmod 666 \"" + unix + L"\"")) return false;
   return WaitUntil([&] { return EveryoneMayWrite(path); });
 }
@@ -94,15 +61,15 @@ TEST_P(RightsTest, AFileEveryoneMayWriteStaysSo) {
   const RightsCase& c = GetParam();
   ASSERT_TRUE(run.WriteCfg(kWindowedCfg));
   const std::wstring cfg = run.CfgPath();
-  ASSERT_TRUE(LetEveryoneWrite(cfg)) << Dacl(cfg);
-  const std::string before = Dacl(cfg);
+  ASSERT_TRUE(LetEveryoneWrite(cfg)) << DaclText(cfg);
+  const std::string before = DaclText(cfg);
 
   ASSERT_TRUE(run.Open(nullptr));
   if (!c.applied.empty()) run.Apply(c.applied);
   ASSERT_TRUE(run.Close());
   EXPECT_TRUE(SameBytes(c.expected, run.Cfg()));
-  EXPECT_TRUE(EveryoneMayWrite(cfg)) << Dacl(cfg);
-  EXPECT_EQ(Dacl(cfg), before);
+  EXPECT_TRUE(EveryoneMayWrite(cfg)) << DaclText(cfg);
+  EXPECT_EQ(DaclText(cfg), before);
   EXPECT_EQ(run.Names(), std::vector<std::wstring>{L"plix.cfg"});
 }
 
