@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the tool's icon, a steel gear on a blue slider plate, as the bytes
 of a .ico file: first the 32x32 image in 256 colours, drawn pixel by pixel,
-then the same picture in 32 bits per pixel (alpha) at 16, 24, 48, 64 and
-256 px for captions, taskbars and Alt-Tab at higher scales. The 256 px
+then the same picture in 32 bits per pixel (alpha) at 16, 20, 24, 40, 48,
+64 and 256 px for captions, taskbars and Alt-Tab at 100 % to 250 % (20 and
+40 px are what Windows asks for at 125 % and 250 %). The 256 px
 image is stored as PNG, as the system's own icons store it (Vista and later
 read it), which keeps the exe small: about 11 KB where the bitmap would take
 264 KB. Plain Python and no time stamps, so every run gives the same
@@ -243,7 +244,7 @@ def png_bytes(rows):
 
 
 # The sizes after the 256-colour 32x32 image, in the order of the file.
-TRUE_COLOUR_SIZES = (16, 24, 48, 64, 256)
+TRUE_COLOUR_SIZES = (16, 20, 24, 40, 48, 64, 256)
 PNG_FROM = 256  # this size and larger are stored as PNG
 
 

@@ -84,9 +84,11 @@ struct IconImage {
 
 // Icon 128's images in the order of its directory: the 256-colour 32 x 32
 // one first, then one of 32 bits (with alpha) for each size the system asks
-// for at 100 % to 200 %, and 256 px for large views.
+// for at 100 % to 250 % (20 and 40 px: 125 % and 250 %), and 256 px for
+// large views.
 const IconImage kIconImages[] = {
-    {32, 8, false}, {16, 32, false}, {24, 32, false}, {48, 32, false}, {64, 32, false}, {256, 32, true},
+    {32, 8, false},  {16, 32, false}, {20, 32, false}, {24, 32, false},
+    {40, 32, false}, {48, 32, false}, {64, 32, false}, {256, 32, true},
 };
 
 TEST(IconResourceTest, EveryImageAtItsSize) {
@@ -175,13 +177,30 @@ TEST_F(DrawnTest, ControlsMatchTheTemplate) {
 
 TEST_F(DrawnTest, TabOrder) { EXPECT_EQ(TabOrder(run.dialog), MissingKeyTabOrder()); }
 
-std::wstring VersionString(const std::vector<char>& block, const wchar_t* name) {
-  const std::wstring path = std::wstring(L"\\StringFileInfo\\041103a4\\") + name;
+std::wstring VersionString(const std::vector<char>& block, const std::wstring& key, const wchar_t* name) {
+  const std::wstring path = L"\\StringFileInfo\\" + key + L"\\" + name;
   void* value = nullptr;
   UINT length = 0;
   if (!::VerQueryValueW(block.data(), path.c_str(), &value, &length) || !value) return L"<none>";
   return std::wstring(static_cast<const wchar_t*>(value));
 }
+
+// Each language of the dialog in the order of the Translation value (the
+// first is what Windows shows for any other language), with the name its
+// string table gives the tool.
+struct VersionLanguage {
+  WORD language;
+  WORD codePage;
+  const wchar_t* key;
+  const wchar_t* description;
+};
+const VersionLanguage kVersionLanguages[] = {
+    {0x0409, 1252, L"040904e4", L"plix Settings Tool"},
+    {0x0411, 932, L"041103a4", L"plix環境設定ツール"},
+    {0x0804, 936, L"080403a8", L"plix 环境设置工具"},
+    {0x0404, 950, L"040403b6", L"plix 環境設定工具"},
+    {0x0412, 949, L"041203b5", L"plix 환경 설정 도구"},
+};
 
 TEST(VersionRecordTest, ReadsBack) {
   const std::wstring exe = ToolExePath();
@@ -205,13 +224,17 @@ TEST(VersionRecordTest, ReadsBack) {
   WORD* translation = nullptr;
   ASSERT_TRUE(::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
                                reinterpret_cast<void**>(&translation), &length));
-  ASSERT_GE(length, 4u);
-  EXPECT_EQ(translation[0], 0x0411);
-  EXPECT_EQ(translation[1], 932);
-
-  EXPECT_EQ(Narrow(VersionString(block, L"FileVersion")), PLIX_VERSION_TEXT);
-  EXPECT_EQ(Narrow(VersionString(block, L"ProductVersion")), PLIX_VERSION_TEXT);
-  EXPECT_EQ(Narrow(VersionString(block, L"FileDescription")), Narrow(L"plix環境設定ツール"));
+  ASSERT_EQ(length, sizeof(WORD) * 2 * std::size(kVersionLanguages));
+  for (size_t i = 0; i < std::size(kVersionLanguages); ++i) {
+    const VersionLanguage& want = kVersionLanguages[i];
+    SCOPED_TRACE(Narrow(want.key));
+    EXPECT_EQ(translation[2 * i], want.language);
+    EXPECT_EQ(translation[2 * i + 1], want.codePage);
+    EXPECT_EQ(Narrow(VersionString(block, want.key, L"FileVersion")), PLIX_VERSION_TEXT);
+    EXPECT_EQ(Narrow(VersionString(block, want.key, L"ProductVersion")), PLIX_VERSION_TEXT);
+    EXPECT_EQ(Narrow(VersionString(block, want.key, L"FileDescription")), Narrow(want.description));
+    EXPECT_EQ(Narrow(VersionString(block, want.key, L"ProductName")), Narrow(want.description));
+  }
 }
 
 }  // namespace
