@@ -48,17 +48,17 @@ install(FILES ${CMAKE_BINARY_DIR}/package/plixcfgConfig.cmake
   ${CMAKE_BINARY_DIR}/package/plixcfgConfigVersion.cmake
   DESTINATION ${PLIX_PACKAGE_CMAKEDIR})
 
-# The consumer under tests/ built against this tree installed into a fresh
-# prefix, and run: natively only, where its program can run.
+# The consumer under tests/ built against the library package (the
+# "package" preset, not this tree's build) installed into a fresh prefix, and
+# run: natively only, where its program can run.
 if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME consumer_package
     COMMAND ${CMAKE_COMMAND}
-      -DPLIX_TREE=${CMAKE_BINARY_DIR}
+      -DPLIX_SOURCE=${PROJECT_SOURCE_DIR}
       -DPLIX_CONSUMER_SOURCE=${PROJECT_SOURCE_DIR}/tests/consumer
       -DPLIX_WORK=${CMAKE_BINARY_DIR}/consumer
       -DPLIX_GENERATOR=${CMAKE_GENERATOR}
       -DPLIX_CXX_COMPILER=${CMAKE_CXX_COMPILER}
-      -DPLIX_BUILD_TYPE=${CMAKE_BUILD_TYPE}
       -DPLIX_VERSION=${PROJECT_VERSION}
       -P ${PROJECT_SOURCE_DIR}/tests/consumer/run.cmake)
   set_tests_properties(consumer_package PROPERTIES TIMEOUT 300)
