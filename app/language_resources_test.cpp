@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "app/ui_language.h"
 #include "plixcfg_version.h"
 #include "tests/dialog_resource.h"
+#include "tests/japanese_texts.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -133,8 +135,8 @@ std::string LanguageResources::problems_;
 
 std::string TextOf(const DialogControl& c) { return c.text.ordinal < 0 ? Utf8(c.text.text) : "#" + std::to_string(c.text.ordinal); }
 
-// The table, the tool's list of languages and the scripts in res/lang name
-// the same languages, each spelt one way.
+// The table, the tool's list of languages, the scripts in res/lang and what
+// the exe's script includes name the same languages, each spelt one way.
 TEST(LanguageTable, NamesTheToolsLanguagesAndTheirScripts) {
   const std::vector<TableRow> table = LanguageTable();
   ASSERT_FALSE(table.empty()) << "cannot read " << PLIX_LANGUAGE_RC_DIR "/languages.txt";
@@ -150,6 +152,13 @@ TEST(LanguageTable, NamesTheToolsLanguagesAndTheirScripts) {
     if (entry.path().extension() == ".rc") scripts.insert(entry.path().stem().u8string());
   }
   EXPECT_EQ(scripts, std::set<std::string>(listed.begin(), listed.end())) << "the .rc files in res/lang";
+  // Only what res/plixcfg.rc includes reaches the exe.
+  std::string exeScript;
+  ASSERT_TRUE(ReadFileBytes(HostPath(PLIX_LANGUAGE_RC_DIR "/../plixcfg.rc"), exeScript));
+  for (const std::string& tag : listed) {
+    EXPECT_NE(exeScript.find("\n#include \"lang/" + tag + ".rc\""), std::string::npos)
+        << "res/plixcfg.rc does not include lang/" << tag << ".rc";
+  }
 
   for (const TableRow& row : table) {
     SCOPED_TRACE(row.tag);
@@ -173,6 +182,24 @@ TEST_F(LanguageResources, EachDialogFaceHasItsStandIn) {
                                     [&](const std::string& f) { return f.rfind(face + "=", 0) == 0; });
     EXPECT_TRUE(mapped) << row.tag << ": its face \"" << face
                         << "\" has no stand-in in res/lang/languages.txt";
+  }
+}
+
+// The Japanese dialog says what the tool is made to say.
+TEST_F(LanguageResources, JapaneseTextsAsWritten) {
+  const Compiled& ja = Named("ja");
+  EXPECT_EQ(Utf8(ja.dialog.caption), Utf8(kJapaneseCaption));
+  const std::pair<int, const char16_t*> statuses[] = {{IDS_STATUS_LOADED, kJapaneseStatusLoaded},
+                                                      {IDS_STATUS_MISSING, kJapaneseStatusMissing},
+                                                      {IDS_STATUS_APPLIED, kJapaneseStatusApplied}};
+  for (const auto& [id, text] : statuses) {
+    const auto at = ja.strings.find(id);
+    EXPECT_EQ(at == ja.strings.end() ? "<none>" : Utf8(at->second), Utf8(text)) << "string " << id;
+  }
+  const std::size_t written = std::size(kJapaneseControlTexts);
+  EXPECT_EQ(ja.dialog.controls.size(), written) << "tests/japanese_texts.h has a text for each control";
+  for (std::size_t i = 0; i < ja.dialog.controls.size() && i < written; ++i) {
+    EXPECT_EQ(TextOf(ja.dialog.controls[i]), Utf8(kJapaneseControlTexts[i])) << "control " << i;
   }
 }
 

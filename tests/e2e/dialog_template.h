@@ -7,18 +7,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/catalogue.h"
 #include "app/resource.h"
 #include "plixcfg_version.h"
+#include "tests/japanese_texts.h"
 #include "tests/e2e/tool_resources.h"
 
-constexpr wchar_t kStatusLoaded[] = L"設定後、適応ボタンを押して下さい。";
-constexpr wchar_t kStatusMissing[] = L"設定ファイルが存在しません！";
-constexpr wchar_t kStatusApplied[] = L"設定を変更しました。";
-constexpr wchar_t kCaption[] = L"[plix]環境設定ツール[ver." PLIX_VERSION_TEXT "]";
+const std::wstring kStatusLoaded = Wide(kJapaneseStatusLoaded);
+const std::wstring kStatusMissing = Wide(kJapaneseStatusMissing);
+const std::wstring kStatusApplied = Wide(kJapaneseStatusApplied);
+const std::wstring kCaption = Wide(kJapaneseCaption);
 
 // The buttons that show settings, in id order: every button of the
 // catalogue's rows.
@@ -52,25 +54,10 @@ enum ControlKind { kPush, kGroupBox, kRadio, kCheck, kStatic, kOther };
 struct TemplateControl {
   int id;  // -1: no id
   ControlKind kind;
-  const wchar_t* text;  // the Japanese text
+  std::wstring text;  // the Japanese text
   int x, y, w, h;  // dialog units
   DWORD flags;     // WS_GROUP / WS_TABSTOP
 };
-
-// The Japanese texts of template 102's controls, in tab order.
-inline const std::vector<const wchar_t*>& JapaneseControlTexts() {
-  static const std::vector<const wchar_t*> texts = {
-      L"適応(&S)", L"終了(&E)", L"ｳｨﾝﾄﾞｳﾓｰﾄﾞ", L"ｳｨﾝﾄﾞｳ座標", L"ｻｳﾝﾄﾞ品質", L"DirectSound",
-      L"ｻｳﾝﾄﾞﾊﾞｯﾌｧｻｲｽﾞ", L"ｻｳﾝﾄﾞﾒﾓﾘｽﾄﾘｰﾑ再生", L"ｳｨﾝﾄﾞｳｽｸﾘｰﾝ", L"ﾌﾙｽｸﾘｰﾝ", L"画面中央", L"座標保持",
-      L"標準《初期設定》", L"高音質", L"使用する《初期設定》", L"使用しない", L"基本設定《初期設定》",
-      L"２倍設定", L"おこなわない《初期設定》", L"おこなう", L"ｱｽﾍﾟｸﾄ比固定ﾌﾙｽｸﾘｰﾝ設定",
-      L"解像度を変更しない【ｱｽﾍﾟｸﾄ比固定ﾓｰﾄﾞの設定】", L"拡大用のｻｰﾌｪｽ生成【ﾊｰﾄﾞｳｪｱ拡大時のみ】", L"拡大機能",
-      L"ﾊｰﾄﾞｳｪｱ拡大【補間はﾊｰﾄﾞ依存】《推奨》", L"ｿｳﾄｳｪｱ拡大【線形補間あり】", L"ｿﾌﾄｳｪｱ拡大【線形補間なし】",
-      L"ﾊﾟｯｸﾌｧｲﾙの検査【ver.2.0以降のﾊﾟｯｸ形式のみ】", L"ﾍｯﾀﾞ部の整合性ﾁｪｯｸをおこなう",
-      L"ﾃﾞｰﾀ部を読み出し毎にﾁｪｯｸをおこなう", L"スタティック", L"描画ﾓｰﾄﾞ設定【ｱｽﾍﾟｸﾄ比固定ﾌﾙｽｸﾘｰﾝ設定以外で有効】",
-      L"DirectDrawを使用する"};
-  return texts;
-}
 
 inline ControlKind KindOf(const DialogControl& c) {
   if (c.windowClass.ordinal == 0x82) return kStatic;
@@ -97,10 +84,10 @@ inline const std::vector<TemplateControl>& TemplateControls() {
       std::fprintf(stderr, "template 102: %s\n", error.c_str());
       return all;
     }
-    const auto& texts = JapaneseControlTexts();
+    const auto& texts = kJapaneseControlTexts;
     for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
       const DialogControl& c = dialog.controls[i];
-      all.push_back({c.id, KindOf(c), i < texts.size() ? texts[i] : L"<no Japanese text>", c.x, c.y, c.w, c.h,
+      all.push_back({c.id, KindOf(c), i < std::size(texts) ? Wide(texts[i]) : L"<no Japanese text>", c.x, c.y, c.w, c.h,
                      c.style & (WS_GROUP | WS_TABSTOP)});
     }
     return all;
