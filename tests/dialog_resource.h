@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A type or name: an ordinal, or a string when ordinal is negative.
@@ -59,7 +60,7 @@ bool ParseStringBlock(const std::string& bytes, std::u16string (&strings)[16]);
 std::vector<std::pair<int, std::u16string>> StringsOf(const std::vector<ResourceEntry>& entries,
                                                       uint16_t language);
 
-// The dialog named id in language, or null.
+// The entry of type named id in language, or null.
 const ResourceEntry* FindEntry(const std::vector<ResourceEntry>& entries, int type, int id,
                                uint16_t language);
 
