@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,20 +19,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The dialog's auto-radio groups, as the template lays them out.
-const std::vector<std::vector<int>> kRadioGroups = {
-    {IDC_WINDOWED, IDC_FULLSCREEN},           {IDC_POS_CENTRE, IDC_POS_KEEP},
-    {IDC_QUALITY_STANDARD, IDC_QUALITY_HIGH}, {IDC_DSOUND_USE, IDC_DSOUND_OFF},
-    {IDC_BUFFER_BASIC, IDC_BUFFER_DOUBLE},    {IDC_STREAM_OFF, IDC_STREAM_ON},
-    {IDC_ZOOM_HARDWARE, IDC_ZOOM_LINEAR, IDC_ZOOM_NEAREST},
-};
+// The dialog's auto-radio groups: the catalogue's radio rows (the template
+// is checked against them in language_resources_test.cpp).
+const std::vector<std::vector<int>>& RadioGroups() {
+  static const std::vector<std::vector<int>> groups = [] {
+    std::vector<std::vector<int>> all;
+    for (const SettingRow& row : SettingCatalogue()) {
+      if (row.kind != SettingKind::Radio) continue;
+      all.emplace_back();
+      for (int i = 0; i < row.buttonCount; ++i) all.back().push_back(row.buttons[i].id);
+    }
+    return all;
+  }();
+  return groups;
+}
 
 bool IsSettingButton(int id) {
-  return (id >= IDC_WINDOWED && id <= IDC_PACK_DATA_CHECK) || id == IDC_DIRECTDRAW;
+  for (const SettingRow& row : SettingCatalogue()) {
+    for (int i = 0; i < row.buttonCount; ++i) {
+      if (row.buttons[i].id == id) return true;
+    }
+  }
+  return false;
 }
 
 const std::vector<int>* GroupOf(int id) {
-  for (const auto& group : kRadioGroups) {
+  for (const auto& group : RadioGroups()) {
     if (std::find(group.begin(), group.end(), id) != group.end()) return &group;
   }
   return nullptr;
@@ -277,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ApplyTest, ::testing::ValuesIn(kApplyCases),
 TEST_F(CatalogueTest, UncheckedRadiosAndIndeterminateBox) {
   Load(Crlf({"[WINDOW_STATUS]", "WINDOW_MODE=1", "[SOUND_INFO]", "DIRECT_SOUND_USE=0",
              "SOUND_STREAM=1", "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=2"}));
-  for (const auto& group : kRadioGroups) {
+  for (const auto& group : RadioGroups()) {
     for (int id : group) buttons_.Set(id, 0);
   }
   buttons_.Set(IDC_DIRECTDRAW, 2);
@@ -349,7 +359,6 @@ TEST(SettingCatalogueTable, IsConsistent) {
     bool missingShown = !radio && (row.missingValue == 0 || row.missingValue == 1);
     for (int i = 0; i < row.buttonCount; ++i) {
       const SettingButton& b = row.buttons[i];
-      EXPECT_TRUE(IsSettingButton(b.id)) << b.id;
       EXPECT_TRUE(ids.insert(b.id).second) << "id " << b.id << " used twice";
       EXPECT_TRUE(values.insert(b.value).second) << "value " << b.value << " used twice";
       if (radio) {
@@ -374,12 +383,6 @@ TEST(SettingCatalogueTable, IsConsistent) {
           << row.companions[c].key;
     }
   }
-  // Every setting button of the dialog belongs to exactly one row.
-  std::set<int> all;
-  for (int id = IDC_APPLY; id <= IDC_DIRECTDRAW; ++id) {
-    if (IsSettingButton(id)) all.insert(id);
-  }
-  EXPECT_EQ(ids, all);
 }
 
 // The check above refuses a row that would store a negative value, through
@@ -396,230 +399,6 @@ TEST(SettingCatalogueTable, RefusesNegativeStoredValues) {
   static SettingRow negativeCompanion = SettingCatalogue()[0];
   negativeCompanion.companions[1].value = -1;
   EXPECT_NONFATAL_FAILURE(ExpectStoredValuesNotNegative(negativeCompanion), "stores a negative value");
-}
-
-// --- the table against the dialog template ------------------------------------
-
-enum class RcKind { AutoRadio, AutoCheck, Other };
-
-std::string KindName(RcKind kind) {
-  switch (kind) {
-    case RcKind::AutoRadio: return "auto radio button";
-    case RcKind::AutoCheck: return "auto check box";
-    case RcKind::Other: break;
-  }
-  return "other control";
-}
-
-struct RcControl {
-  int id;
-  RcKind kind;
-  bool group;
-};
-
-std::string HostPath(const char* path) {
-#ifdef _WIN32
-  // Under Wine the source tree is reached through the Z: drive.
-  if (path[0] == '/') return std::string("Z:") + path;
-#endif
-  return path;
-}
-
-bool ReadText(const char* path, std::string& text) { return ReadFileBytes(HostPath(path), text); }
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::vector<std::string> Words(const std::string& s) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : s) {
-    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(Upper(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(Upper(word));
-  return words;
-}
-
-// Splits at commas outside string literals.
-std::vector<std::string> Fields(const std::string& s) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (char c : s) {
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  for (auto& f : fields) f = Trim(f);
-  return fields;
-}
-
-std::map<std::string, int> ResourceNames() {
-  std::map<std::string, int> names;
-  std::string text;
-  if (!ReadText(PLIX_RESOURCE_H_PATH, text)) return names;
-  std::istringstream lines(text);
-  std::string directive, name;
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    int value = 0;
-    if (words >> directive >> name >> value && directive == "#define") names[name] = value;
-  }
-  return names;
-}
-
-// The controls of the dialog template, in tab order: every statement of a
-// known control keyword, joined across lines that end in ',' or '|'.
-std::vector<RcControl> RcControls(const std::string& rc) {
-  static const std::set<std::string> kWithText = {
-      "CONTROL", "AUTORADIOBUTTON", "RADIOBUTTON", "AUTOCHECKBOX", "CHECKBOX", "AUTO3STATE",
-      "STATE3", "PUSHBUTTON", "DEFPUSHBUTTON", "PUSHBOX", "GROUPBOX", "LTEXT", "RTEXT",
-      "CTEXT", "ICON"};
-  static const std::set<std::string> kWithoutText = {"EDITTEXT", "COMBOBOX", "LISTBOX",
-                                                     "SCROLLBAR"};
-  const std::map<std::string, int> names = ResourceNames();
-
-  std::vector<std::string> statements;
-  std::istringstream lines(rc);
-  std::string line;
-  bool continues = false;
-  while (std::getline(lines, line)) {
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '"') quoted = !quoted;
-      if (!quoted && line.compare(i, 2, "//") == 0) {
-        line.resize(i);
-        break;
-      }
-    }
-    line = Trim(line);
-    if (continues && !statements.empty()) {
-      statements.back() += " " + line;
-    } else {
-      statements.push_back(line);
-    }
-    continues = !line.empty() && (line.back() == ',' || line.back() == '|');
-  }
-
-  std::vector<RcControl> controls;
-  for (const std::string& statement : statements) {
-    size_t end = 0;
-    while (end < statement.size() &&
-           (std::isalnum(static_cast<unsigned char>(statement[end])) || statement[end] == '_')) {
-      ++end;
-    }
-    const std::string keyword = Upper(statement.substr(0, end));
-    const bool withText = kWithText.count(keyword) != 0;
-    if (!withText && !kWithoutText.count(keyword)) continue;
-    const std::vector<std::string> fields = Fields(statement.substr(end));
-    const size_t idField = withText ? 1 : 0;
-    if (fields.size() <= idField) continue;
-
-    RcControl control{-1, RcKind::Other, false};
-    const std::string& idText = fields[idField];
-    if (auto named = names.find(idText); named != names.end()) {
-      control.id = named->second;
-    } else {
-      try {
-        control.id = std::stoi(idText, nullptr, 0);
-      } catch (...) {
-      }
-    }
-
-    std::vector<std::string> style;  // the words of the style fields
-    const size_t styleFrom = keyword == "CONTROL" ? 3 : idField + 5;
-    for (size_t i = styleFrom; i < fields.size(); ++i) {
-      if (keyword == "CONTROL" && i > 3) break;  // later fields: position, ex-style
-      for (auto& w : Words(fields[i])) style.push_back(w);
-    }
-    auto has = [&](const char* word) {
-      for (size_t i = 0; i < style.size(); ++i) {
-        if (style[i] == word && (i == 0 || style[i - 1] != "NOT")) return true;
-      }
-      return false;
-    };
-    auto negated = [&](const char* word) {
-      for (size_t i = 1; i < style.size(); ++i) {
-        if (style[i] == word && style[i - 1] == "NOT") return true;
-      }
-      return false;
-    };
-
-    if (keyword == "AUTORADIOBUTTON") control.kind = RcKind::AutoRadio;
-    if (keyword == "AUTOCHECKBOX") control.kind = RcKind::AutoCheck;
-    if (keyword == "CONTROL" && fields.size() > 3 && Upper(Trim(fields[2])) == "\"BUTTON\"") {
-      if (has("BS_AUTORADIOBUTTON")) control.kind = RcKind::AutoRadio;
-      if (has("BS_AUTOCHECKBOX")) control.kind = RcKind::AutoCheck;
-    }
-    const bool textStatic = keyword == "LTEXT" || keyword == "RTEXT" || keyword == "CTEXT";
-    control.group = has("WS_GROUP") || (textStatic && !negated("WS_GROUP"));
-    controls.push_back(control);
-  }
-  return controls;
-}
-
-TEST(SettingCatalogueTable, MatchesTheDialogTemplate) {
-  std::string rc;
-  ASSERT_TRUE(ReadText(PLIX_RC_PATH, rc)) << "cannot read " << HostPath(PLIX_RC_PATH);
-  const std::vector<RcControl> controls = RcControls(rc);
-
-  // Auto-radio groups: each starts at a WS_GROUP control (or the first one).
-  std::map<int, int> groupOf;
-  std::map<int, std::set<int>> radiosIn;
-  std::vector<int> groupAt;
-  int group = 0;
-  for (size_t i = 0; i < controls.size(); ++i) {
-    if (i > 0 && controls[i].group) ++group;
-    groupAt.push_back(group);
-    groupOf[controls[i].id] = group;
-    if (controls[i].kind == RcKind::AutoRadio) radiosIn[group].insert(controls[i].id);
-  }
-
-  for (const SettingRow& row : SettingCatalogue()) {
-    SCOPED_TRACE(row.key);
-    const RcKind want = row.kind == SettingKind::Radio ? RcKind::AutoRadio : RcKind::AutoCheck;
-    std::set<int> rowIds;
-    for (int i = 0; i < row.buttonCount; ++i) {
-      const int id = row.buttons[i].id;
-      rowIds.insert(id);
-      const auto n = std::count_if(controls.begin(), controls.end(),
-                                   [&](const RcControl& c) { return c.id == id; });
-      if (n != 1) {
-        ADD_FAILURE() << "the template declares id " << id << " " << n << " times";
-        continue;
-      }
-      const auto it = std::find_if(controls.begin(), controls.end(),
-                                   [&](const RcControl& c) { return c.id == id; });
-      EXPECT_EQ(KindName(it->kind), KindName(want)) << "id " << id;
-    }
-    // Clicking one of the row's buttons clears exactly the row's others.
-    if (row.kind == SettingKind::Radio) {
-      EXPECT_EQ(radiosIn[groupOf[row.buttons[0].id]], rowIds) << "radio group differs";
-      // The arrow keys walk the whole group: a group box or check box in it
-      // would take the focus, and an arrow on a check box would check one of
-      // these buttons.
-      for (size_t i = 0; i < controls.size(); ++i) {
-        if (groupAt[i] != groupOf[row.buttons[0].id]) continue;
-        EXPECT_EQ(rowIds.count(controls[i].id), 1u) << "control " << i << " (id " << controls[i].id << ") is in the group";
-      }
-    }
-  }
 }
 
 }  // namespace

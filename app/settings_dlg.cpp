@@ -1,7 +1,9 @@
 #include "app/settings_dlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "app/button_tips.h"
 #include "app/cfg_location.h"
@@ -16,42 +18,37 @@ namespace {
 // Fires once, after the dialog's first paint: the tooltips wait for it.
 constexpr UINT_PTR kTipsTimer = 1;
 
-// Bytes the current directory may take (NUL included): the backslash and the file
-// name still fit after it.
-constexpr int kCurrentDirRoom = 1920;
-
 // Status text textId (IDS_STATUS_*) of the shown language on the status line.
 void ShowStatus(CWnd& dialog, int textId) {
   dialog.SetDlgItemTextW(IDC_STATUS, UiString(textId).c_str());
 }
 
-// UTF-16 to UTF-8 into out (room bytes, NUL included). False when the text
-// does not fit or is not valid UTF-16; out is then empty.
-bool ToUtf8(const wchar_t* text, char* out, int room) {
-  const int written = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out, room,
-                                            nullptr, nullptr);
-  if (written <= 0) {
-    out[0] = '\0';
-    return false;
+// A path the system writes through get(buffer, size), which returns the
+// length written, or a length not below size when the path did not fit:
+// asked again with room enough. Empty when get fails or the path is longer
+// than any Windows has (32767 units).
+template <class Get>
+std::wstring SystemPath(Get get) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = get(&path[0], static_cast<DWORD>(path.size()));
+    if (length == 0) return L"";
+    if (length < path.size()) return path.substr(0, length);
+    if (path.size() > 32767) return L"";
+    path.resize(std::max<std::size_t>(path.size() * 2, length + 1));
   }
-  return true;
 }
 
-// The current directory in UTF-8. A directory that does not fit counts as
-// having no plix.cfg rather than being cut.
-bool CurrentDir(char* out) {
-  wchar_t wide[kCurrentDirRoom];
-  const DWORD length = ::GetCurrentDirectoryW(kCurrentDirRoom, wide);
-  if (length == 0 || length >= kCurrentDirRoom) return false;
-  return ToUtf8(wide, out, kCurrentDirRoom);
-}
-
-// The exe's own path in UTF-8. A truncated module path counts as not found.
-bool ExePath(char* out, int room) {
-  wchar_t wide[2048];
-  const DWORD length = ::GetModuleFileNameW(nullptr, wide, 2048);
-  if (length == 0 || length >= 2048) return false;
-  return ToUtf8(wide, out, room);
+// UTF-16 to UTF-8; false when text is empty or not valid UTF-16. LocateCfg
+// refuses a place too long for its room, so nothing is cut here.
+bool ToUtf8(const std::wstring& text, std::string* out) {
+  const int size = static_cast<int>(text.size());
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, nullptr, 0,
+                                          nullptr, nullptr);
+  if (size == 0 || bytes <= 0) return false;
+  out->assign(static_cast<std::size_t>(bytes), '\0');
+  return ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), size, &(*out)[0], bytes, nullptr,
+                               nullptr) == bytes;
 }
 
 bool Exists(const char* path) { return FileExists(path) != 0; }
@@ -101,11 +98,14 @@ void CSettingsDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 bool CSettingsDlg::LocateConfig() {
-  char currentDir[kCurrentDirRoom];
-  char exePath[kPathRoom * 3];  // a UTF-16 unit takes up to 3 bytes
-  const bool haveCurrent = CurrentDir(currentDir);
-  const bool haveExe = ExePath(exePath, sizeof exePath);
-  return LocateCfg(haveCurrent ? currentDir : nullptr, haveExe ? exePath : nullptr, Exists,
+  std::string currentDir, exePath;
+  const bool haveCurrent =
+      ToUtf8(SystemPath([](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); }),
+             &currentDir);
+  const bool haveExe =
+      ToUtf8(SystemPath([](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(nullptr, buffer, size); }),
+             &exePath);
+  return LocateCfg(haveCurrent ? currentDir.c_str() : nullptr, haveExe ? exePath.c_str() : nullptr, Exists,
                    baseDir, cfgPath, kPathRoom);
 }
 

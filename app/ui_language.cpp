@@ -19,6 +19,9 @@ constexpr uint16_t MakeLang(uint16_t primary, uint16_t sub) {
   return static_cast<uint16_t>(sub << 10 | primary);
 }
 
+// The tags, and their order, are those of res/lang/languages.txt, which
+// gives each its locale and font under Wine (language_resources_tests checks
+// the two agree).
 const UiLanguage kLanguages[] = {
     {"en", MakeLang(kLangEnglish, kSubUs), kLangEnglish, 0, {}},
     {"ja", MakeLang(kLangJapanese, kSubDefault), kLangJapanese, 0, {}},

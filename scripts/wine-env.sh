@@ -15,8 +15,13 @@ export WINEDEBUG=-all
 # No crash debugger: its window would block wineboot and the tests.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export WINEARCH=win64
+# The tool's languages, their locales and fonts: one table for every script.
+PLIX_LANGUAGES="$PLIX_ROOT/res/lang/languages.txt"
+# The table's rows without comments: tag|locale|package|face=stand-in|...
+plix_languages() { grep -v '^[[:space:]]*\(#\|$\)' "$PLIX_LANGUAGES"; }
+plix_language_locale() { plix_languages | awk -F'|' -v tag="$1" '$1 == tag { print $2 }'; }
 # Code page 932 as the ANSI code page, as on a Japanese system.
-export LANG="${PLIX_WINE_LANG:-ja_JP.UTF-8}"
+export LANG="${PLIX_WINE_LANG:-$(plix_language_locale ja)}"
 export LC_ALL="$LANG" 2>/dev/null
 
 PLIX_XVFB_PID=""
@@ -56,25 +61,16 @@ plix_wine_fonts() {
   {
     printf 'REGEDIT4\r\n\r\n'
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-    printf '"MS Gothic"="IPAGothic"\r\n'
-    printf '"MS UI Gothic"="IPAGothic"\r\n'
-    printf '"\xef\xbc\xad\xef\xbc\xb3 \xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"="IPAGothic"\r\n'
-    printf '"\xef\xbc\xad\xef\xbc\xb3 \xef\xbc\xb0\xe3\x82\xb4\xe3\x82\xb7\xe3\x83\x83\xe3\x82\xaf"="IPAPGothic"\r\n'
-    # The other languages' dialog faces: Wine's Tahoma for Latin text, the
-    # WenQuanYi Micro Hei and Un fonts of the distribution for Chinese and
-    # Korean. Micro Hei (5 MB), not the 16 MB Zen Hei collection: a 32-bit
-    # Wine process maps each font file whole while it starts, and under
-    # qemu 10 it has less than 16 MB of address space free for that then.
-    printf '"Segoe UI"="Tahoma"\r\n'
-    printf '"Microsoft YaHei UI"="WenQuanYi Micro Hei"\r\n'
-    printf '"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n'
-    printf '"Microsoft JhengHei UI"="WenQuanYi Micro Hei"\r\n'
-    printf '"Microsoft JhengHei"="WenQuanYi Micro Hei"\r\n'
-    printf '"Malgun Gothic"="UnDotum"\r\n'
-    # The faces Wine links its caption font to, for the CJK captions.
-    printf '"SimSun"="WenQuanYi Micro Hei"\r\n'
-    printf '"PMingLiU"="WenQuanYi Micro Hei"\r\n'
-    printf '"Gulim"="UnDotum"\r\n'
+    # Each language's dialog and caption faces (Wine links its caption
+    # font to SimSun, PMingLiU and Gulim for the CJK captions), mapped to
+    # fonts of the distribution. Micro Hei (5 MB), not the 16 MB Zen Hei
+    # collection: a 32-bit Wine process maps each font file whole while it
+    # starts, and under qemu 10 it has less than 16 MB of address space free
+    # for that then.
+    local face
+    plix_languages | cut -d'|' -f4- | tr '|' '\n' | while IFS= read -r face; do
+      if [ -n "$face" ]; then printf '"%s"="%s"\r\n' "${face%%=*}" "${face#*=}"; fi
+    done
     printf '\r\n'
   } | iconv -f UTF-8 -t UTF-16LE > "$reg.tmp"
   printf '\xff\xfe' | cat - "$reg.tmp" > "$reg"

@@ -20,20 +20,39 @@
 #include "tests/e2e/dialog_template.h"
 #include "tests/e2e/languages.h"
 #include "tests/e2e/player_input.h"
+#include "tests/e2e/template_checks.h"
 #include "tests/e2e/tool_run.h"
 
 namespace {
 
-// Every radio group away from its first button, so that Tab must enter each
-// group at its checked button rather than its first.
-constexpr char kAwayCfg[] =
-    "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\n"
-    "[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=1\r\n"
-    "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\nDIRECT_SOUND_USE=0\r\nSOUND_BUFFER=1\r\nSOUND_STREAM=0\r\n"
-    "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=1\r\n";
-const std::vector<int> kAwayChecked = {IDC_FULLSCREEN,     IDC_POS_KEEP,     IDC_QUALITY_HIGH,
-                                       IDC_DSOUND_OFF,     IDC_BUFFER_DOUBLE, IDC_STREAM_OFF,
-                                       IDC_ZOOM_SURFACE,   IDC_ZOOM_LINEAR,   IDC_PACK_HEADER_CHECK};
+// Each radio row at a button other than the one an empty file shows, so
+// that Tab must enter each group at its checked button.
+struct AwayFile {
+  std::string cfg;
+  std::vector<int> checked;
+};
+const AwayFile& Away() {
+  static const AwayFile away = [] {
+    AwayFile file;
+    const char* section = "";
+    for (const SettingRow& row : SettingCatalogue()) {
+      if (row.kind != SettingKind::Radio) {
+        if (row.missingValue == 1) file.checked.push_back(row.buttons[0].id);
+        continue;
+      }
+      const SettingButton* away = nullptr;
+      for (int i = 0; i < row.buttonCount && !away; ++i)
+        if (row.buttons[i].value != row.missingValue) away = &row.buttons[i];
+      if (std::string(section) != row.section) file.cfg += std::string("[") + row.section + "]\r\n";
+      section = row.section;
+      file.cfg += std::string(row.key) + "=" + std::to_string(away->stored) + "\r\n";
+      file.checked.push_back(away->id);
+    }
+    std::sort(file.checked.begin(), file.checked.end());
+    return file;
+  }();
+  return away;
+}
 
 // A player's file: comments, other keys, every setting at its usual value.
 constexpr char kPlayerCfg[] =
@@ -48,21 +67,6 @@ const TemplateControl* RowOf(int id) {
   for (const TemplateControl& c : TemplateControls())
     if (c.id == id) return &c;
   return nullptr;
-}
-
-// The tab stops as template 102 gives them: each radio group stops at its
-// checked button.
-std::vector<int> TabStops(const std::vector<int>& checked) {
-  std::vector<int> stops;
-  for (const TemplateControl& c : TemplateControls()) {
-    if (c.kind == kRadio && (c.flags & WS_GROUP)) {
-      for (int id : RadioGroupOf(c.id))
-        if (std::count(checked.begin(), checked.end(), id)) stops.push_back(id);
-    } else if (c.flags & WS_TABSTOP) {
-      stops.push_back(c.id);
-    }
-  }
-  return stops;
 }
 
 // The first buttons of the radio groups.
@@ -169,8 +173,8 @@ class KeyboardTest : public ::testing::TestWithParam<LanguageRow> {
     const LanguageRow& row = GetParam();
     ASSERT_TRUE(SessionShows(row));
     RecordProperty("input", InputRouteName(ChosenInputRoute()));
-    applyKey = Mnemonic(row.controls[0]);
-    exitKey = Mnemonic(row.controls[1]);
+    applyKey = Mnemonic(row.controls[0].c_str());
+    exitKey = Mnemonic(row.controls[1].c_str());
     ASSERT_FALSE(applyKey.empty()) << Narrow(row.controls[0]) << " has no mnemonic letter";
     ASSERT_FALSE(exitKey.empty()) << Narrow(row.controls[1]) << " has no mnemonic letter";
   }
@@ -205,24 +209,24 @@ class KeyboardTest : public ::testing::TestWithParam<LanguageRow> {
 };
 
 TEST_P(KeyboardTest, TabAndShiftTabWalkEveryStopAndWrap) {
-  auto s = Open(kAwayCfg);
+  auto s = Open(Away().cfg.c_str());
   ASSERT_TRUE(s);
-  ASSERT_EQ(s->run.Checked(), kAwayChecked);
-  const std::vector<int> stops = TabStops(kAwayChecked);
-  ASSERT_EQ(stops.size(), 14u);
+  ASSERT_EQ(s->run.Checked(), Away().checked);
+  const std::vector<int> stops = TabStops(Away().checked);
+  ASSERT_FALSE(stops.empty());
   ASSERT_EQ(s->FocusId(), stops.front()) << "the dialog opens on " << s->Describe(s->Focus());
   for (std::size_t i = 1; i <= stops.size(); ++i)
     ASSERT_TRUE(s->PressTo("Tab", stops[i % stops.size()])) << "Tab number " << i;
   for (std::size_t i = stops.size(); i-- > 0;)
     ASSERT_TRUE(s->PressTo("shift+Tab", stops[i])) << "Shift+Tab back to stop " << i;
-  EXPECT_EQ(s->run.Checked(), kAwayChecked) << "moving the focus changed a setting";
+  EXPECT_EQ(s->run.Checked(), Away().checked) << "moving the focus changed a setting";
 }
 
 // Down and Right step forward through a group, Up and Left back, checking
 // the button they reach; as many presses as the group has buttons come back
 // round to the start.
 TEST_P(KeyboardTest, ArrowsStepThroughEachRadioGroupAndWrap) {
-  auto s = Open(kAwayCfg);
+  auto s = Open(Away().cfg.c_str());
   ASSERT_TRUE(s);
   struct Arrow {
     const char* key;
@@ -250,13 +254,13 @@ TEST_P(KeyboardTest, ArrowsStepThroughEachRadioGroupAndWrap) {
       }
     }
   }
-  EXPECT_EQ(s->run.Checked(), kAwayChecked);
+  EXPECT_EQ(s->run.Checked(), Away().checked);
 }
 
 // The fault this guards: from a check box an arrow walked into a radio group
 // and checked its button, a setting the player never touched.
 TEST_P(KeyboardTest, ArrowsOnACheckBoxChangeNothing) {
-  auto s = Open(kAwayCfg);
+  auto s = Open(Away().cfg.c_str());
   ASSERT_TRUE(s);
   for (int box : CheckBoxes()) {
     for (const char* key : {"Down", "Right", "Up", "Left"}) {
@@ -264,23 +268,23 @@ TEST_P(KeyboardTest, ArrowsOnACheckBoxChangeNothing) {
       ASSERT_TRUE(s->FocusOn(box));
       HWND from = ::GetDlgItem(s->run.dialog, box);
       ASSERT_TRUE(s->Press(key, [&] { return s->Focus() != from; }, "a move of the focus"));
-      EXPECT_EQ(s->run.Checked(), kAwayChecked);
+      EXPECT_EQ(s->run.Checked(), Away().checked);
       const TemplateControl* to = s->Row(s->Focus());
       EXPECT_TRUE(to && to->kind != kRadio) << "the focus went to " << s->Describe(s->Focus());
     }
   }
   s->run.Click(IDC_APPLY);
   ASSERT_TRUE(s->run.Close());
-  EXPECT_TRUE(SameBytes(kAwayCfg, s->run.Cfg()));
+  EXPECT_TRUE(SameBytes(Away().cfg.c_str(), s->run.Cfg()));
 }
 
 TEST_P(KeyboardTest, SpaceTogglesOnlyTheFocusedCheckBox) {
-  auto s = Open(kAwayCfg);
+  auto s = Open(Away().cfg.c_str());
   ASSERT_TRUE(s);
   for (int box : CheckBoxes()) {
     SCOPED_TRACE("Space on " + std::to_string(box));
     ASSERT_TRUE(s->FocusOn(box));
-    for (const std::vector<int>& want : {Toggled(kAwayChecked, box), kAwayChecked}) {
+    for (const std::vector<int>& want : {Toggled(Away().checked, box), Away().checked}) {
       ASSERT_TRUE(s->Press("space", [&] { return s->run.Checked(box) == !!std::count(want.begin(), want.end(), box); },
                            "the toggle"));
       EXPECT_EQ(s->run.Checked(), want);
@@ -326,10 +330,25 @@ TEST_P(KeyboardTest, EscClosesAndWrites) {
 // The same changes made with clicks and then with keys alone (Tab to each
 // stop, an arrow or Space there, the mnemonics) write the same bytes.
 TEST_P(KeyboardTest, KeyboardSessionWritesWhatTheClicksWrite) {
-  const std::vector<int> targets = {IDC_FULLSCREEN,      IDC_POS_KEEP,     IDC_QUALITY_HIGH, IDC_DSOUND_OFF,
-                                    IDC_BUFFER_DOUBLE,   IDC_STREAM_OFF,   IDC_KEEP_RESOLUTION,
-                                    IDC_ZOOM_SURFACE,    IDC_ZOOM_NEAREST, IDC_PACK_DATA_CHECK,
-                                    IDC_DIRECTDRAW};
+  // Every row away from its missing-key value, which kPlayerCfg holds, in
+  // tab order.
+  std::vector<int> targets;
+  for (const SettingRow& row : SettingCatalogue()) {
+    if (row.kind == SettingKind::CheckBox) {
+      targets.push_back(row.buttons[0].id);
+      continue;
+    }
+    for (int i = row.buttonCount; i-- > 0;)  // the last, so the arrows take more than one step
+      if (row.buttons[i].value != row.missingValue) {
+        targets.push_back(row.buttons[i].id);
+        break;
+      }
+  }
+  auto place = [](int id) {
+    const auto& all = TemplateControls();
+    return std::find_if(all.begin(), all.end(), [&](const TemplateControl& c) { return c.id == id; }) - all.begin();
+  };
+  std::sort(targets.begin(), targets.end(), [&](int a, int b) { return place(a) < place(b); });
 
   std::string clicked;
   {
@@ -355,7 +374,7 @@ TEST_P(KeyboardTest, KeyboardSessionWritesWhatTheClicksWrite) {
     const bool radio = RowOf(id)->kind == kRadio;
     const std::vector<int> group = radio ? RadioGroupOf(id) : std::vector<int>{id};
     for (int tabs = 0; !std::count(group.begin(), group.end(), s->FocusId()); ++tabs) {
-      ASSERT_LT(tabs, 14) << "Tab never reached it";
+      ASSERT_LT(tabs, static_cast<int>(MissingKeyTabOrder().size())) << "Tab never reached it";
       HWND from = s->Focus();
       ASSERT_TRUE(s->Press("Tab", [&] { return s->Focus() != from; }, "a move of the focus"));
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,14 +31,32 @@ TEST_P(LoadingTest, ShowsTheFile) {
   EXPECT_TRUE(SameBytes(c.cfg, run.Cfg()));
 }
 
-// A file with every key the dialog reads, each at value but the window mode.
-std::string EveryRowAt(const std::string& windowMode, const std::string& value) {
-  return "[WINDOW_STATUS]\r\nWINDOW_MODE=" + windowMode + "\r\nDRAW_BLT_MODE=" + value +
-         "\r\n[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=" + value + "\r\nPACK_HEADER_CHECK=" + value +
-         "\r\nPACK_DATA_CHECK=" + value + "\r\n[SOUND_INFO]\r\nSOUND_QUALITY=" + value +
-         "\r\nDIRECT_SOUND_USE=" + value + "\r\nSOUND_BUFFER=" + value + "\r\nSOUND_STREAM=" + value +
-         "\r\n[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=" + value +
-         "\r\nRESOLVING_ZOOM_MODE=" + value + "\r\nRESOLVING_ZOOM_SURFACE=" + value + "\r\n";
+// A file with every key the dialog reads, each holding what its button for
+// value stores (full screen stores 3), its sections in the order the
+// catalogue first names them.
+std::string EveryRowAt(int value) {
+  std::vector<std::pair<std::string, std::string>> sections;  // name, its lines
+  for (const SettingRow& row : SettingCatalogue()) {
+    int stored = value;
+    for (int i = 0; i < row.buttonCount; ++i)
+      if (row.buttons[i].value == value) stored = row.buttons[i].stored;
+    auto at = std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return s.first == row.section; });
+    if (at == sections.end()) at = sections.insert(sections.end(), {row.section, ""});
+    at->second += std::string(row.key) + "=" + std::to_string(stored) + "\r\n";
+  }
+  std::string text;
+  for (const auto& [name, lines] : sections) text += "[" + name + "]\r\n" + lines;
+  return text;
+}
+
+// The buttons that show value in every row, in id order (a box for 1).
+std::vector<int> ButtonsFor(int value) {
+  std::vector<int> ids;
+  for (const SettingRow& row : SettingCatalogue())
+    for (int i = 0; i < row.buttonCount; ++i)
+      if (row.buttons[i].value == value) ids.push_back(row.buttons[i].id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
 }
 
 // The missing-key buttons with the ones a case changes, in id order.
@@ -54,13 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoadCase{"EmptyFileGivesMissingKeyValues", "",
                  MissingKeyButtons()},
-        LoadCase{"EveryRowZero", EveryRowAt("0", "0"),
-                 {IDC_WINDOWED, IDC_POS_CENTRE, IDC_QUALITY_STANDARD, IDC_DSOUND_OFF, IDC_BUFFER_BASIC,
-                  IDC_STREAM_OFF, IDC_ZOOM_HARDWARE}},
-        LoadCase{"EveryRowSet", EveryRowAt("3", "1"),
-                 {IDC_FULLSCREEN, IDC_POS_KEEP, IDC_QUALITY_HIGH, IDC_DSOUND_USE, IDC_BUFFER_DOUBLE,
-                  IDC_STREAM_ON, IDC_KEEP_RESOLUTION, IDC_ZOOM_SURFACE, IDC_ZOOM_LINEAR,
-                  IDC_PACK_HEADER_CHECK, IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW}},
+        LoadCase{"EveryRowZero", EveryRowAt(0), ButtonsFor(0)},
+        LoadCase{"EveryRowSet", EveryRowAt(1), ButtonsFor(1)},
         LoadCase{"ZoomWithoutInterpolation",
                  "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=2\r\n",
                  MissingKeyButtonsBut({IDC_ZOOM_HARDWARE}, {IDC_ZOOM_NEAREST})},

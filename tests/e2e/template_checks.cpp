@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/e2e/dialog_driver.h"
 
 void ExpectLikeTemplate(HWND dialog, HWND control, const TemplateControl& row) {
@@ -20,6 +22,7 @@ void ExpectLikeTemplate(HWND dialog, HWND control, const TemplateControl& row) {
     case kRadio: EXPECT_EQ(low, DWORD(BS_AUTORADIOBUTTON)) << std::hex << style; break;
     case kCheck: EXPECT_EQ(low, DWORD(BS_AUTOCHECKBOX)) << std::hex << style; break;
     case kStatic: EXPECT_EQ(low, DWORD(SS_LEFT)) << std::hex << style; break;
+    case kOther: ADD_FAILURE() << "template 102 has a control of a kind the dialog does not use"; break;
   }
   // A radio button's tab stop follows its check mark (the button class
   // moves it), so only the checked one of a group is reached by Tab.
@@ -39,11 +42,20 @@ std::vector<int> TabOrder(HWND dialog) {
   return order;
 }
 
+std::vector<int> TabStops(const std::vector<int>& checked) {
+  std::vector<int> stops;
+  for (const TemplateControl& c : TemplateControls()) {
+    if (c.kind == kRadio && (c.flags & WS_GROUP)) {
+      for (int id : RadioGroupOf(c.id))
+        if (std::count(checked.begin(), checked.end(), id)) stops.push_back(id);
+    } else if (c.flags & WS_TABSTOP) {
+      stops.push_back(c.id);
+    }
+  }
+  return stops;
+}
+
 const std::vector<int>& MissingKeyTabOrder() {
-  static const std::vector<int> order = {
-      IDC_APPLY,           IDC_EXIT,         IDC_WINDOWED,      IDC_POS_CENTRE,
-      IDC_QUALITY_STANDARD, IDC_DSOUND_USE,  IDC_BUFFER_BASIC,  IDC_STREAM_ON,
-      IDC_KEEP_RESOLUTION, IDC_ZOOM_SURFACE, IDC_ZOOM_HARDWARE, IDC_PACK_HEADER_CHECK,
-      IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW};
+  static const std::vector<int> order = TabStops(MissingKeyButtons());
   return order;
 }

@@ -15,6 +15,10 @@ void ExpectLikeTemplate(HWND dialog, HWND control, const TemplateControl& row);
 // The ids Tab reaches from the dialog's first tab stop, in order.
 std::vector<int> TabOrder(HWND dialog);
 
+// The tab stops as template 102 gives them for a dialog showing checked:
+// each radio group stops at its checked button.
+std::vector<int> TabStops(const std::vector<int>& checked);
+
 // TabOrder of a dialog that shows an empty file: the checked radio button
 // of each group stands for its group.
 const std::vector<int>& MissingKeyTabOrder();
