@@ -68,16 +68,16 @@ struct Row : SettingRow {
 template <std::size_t N>
 constexpr Row Radio(Key where, MissingReadsAs missing, const Button (&buttons)[N]) {
   static_assert(N == 2 || N == 3, "a radio row has two or three buttons");
-  Row row{{where.section, where.key, missing.value, missing.value, SettingFolding::NonZeroIsOne, SettingKind::Radio,
-           static_cast<int>(N), {}, 0, {}, false}};
+  Row row{{where.section, where.key, missing.value, missing.value, SettingFolding::NonZeroIsOne,
+           SettingKind::Radio, static_cast<int>(N), {}, 0, {}, false}};
   for (std::size_t i = 0; i < N; ++i) row.buttons[i] = buttons[i].button;
   return row;
 }
 
 // One check box: checked is 1, unchecked 0.
 constexpr Row Box(Key where, MissingReadsAs missing, int id) {
-  return {{where.section, where.key, missing.value, missing.value, SettingFolding::NonZeroIsOne, SettingKind::CheckBox, 1,
-           {{{id, 1, 1}}}, 0, {}, false}};
+  return {{where.section, where.key, missing.value, missing.value, SettingFolding::NonZeroIsOne,
+           SettingKind::CheckBox, 1, {{{id, 1, 1}}}, 0, {}, false}};
 }
 
 // Full screen is stored as 3, and leaving or entering it puts the window

@@ -172,7 +172,8 @@ const char* InputRouteName(InputRoute route) {
 }
 
 ::testing::AssertionResult PlayerInput::ClickAt(int x, int y) const {
-  if (ChosenInputRoute() == InputRoute::kPosted) return ::testing::AssertionFailure() << "no posted form of a click at a point";
+  if (ChosenInputRoute() == InputRoute::kPosted)
+    return ::testing::AssertionFailure() << "no posted form of a click at a point";
   const std::string at = std::to_string(x) + " " + std::to_string(y);
   const XdotoolRun run = RunXdotool("mousemove " + at + " click 1");
   if (run.status != 0) return ::testing::AssertionFailure() << "xdotool could not click at " << at;
