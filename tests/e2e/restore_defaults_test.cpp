@@ -208,9 +208,14 @@ TEST_P(RestoreDefaultsTest, EveryRowAwayRestoredThenApplied) {
     ASSERT_TRUE(Restore(run, way));
     EXPECT_EQ(run.Checked(), kDefaultButtons);
     EXPECT_TRUE(run.Enabled(IDC_APPLY));
+    FitReport report;
+    ASSERT_TRUE(ReadMenu(run, &report));
+    for (int i = 0; i < report.controlCount; ++i) {
+      if (report.controls[i].id != IDC_STATUS) continue;
+      EXPECT_EQ(FitProblem(report.controls[i], GetParam().fitSlack), "") << "the status line's text";
+    }
     run.Click(IDC_APPLY);
     EXPECT_EQ(run.Status(), Narrow(GetParam().statusApplied));
-    FitReport report;
     ASSERT_TRUE(ReadMenu(run, &report));
     EXPECT_NE(report.menuLastState & MFS_GRAYED, 0u) << "not greyed after the apply";
     EXPECT_TRUE(SameBytes(kAwayCfg, run.Cfg())) << "written before the close";
