@@ -49,6 +49,13 @@ struct Row : SettingRow {
     other.folding = SettingFolding::UnknownIsZero;
     return other;
   }
+  // The dialog labels another button than the missing key's as the initial
+  // setting: a restore follows the label.
+  constexpr Row LabelledDefault(int value) const {
+    Row other = *this;
+    other.defaultValue = value;
+    return other;
+  }
   // Read together with the next row, before either row's buttons are set.
   constexpr Row ShownWithNext() const {
     Row other = *this;
@@ -61,16 +68,16 @@ struct Row : SettingRow {
 template <std::size_t N>
 constexpr Row Radio(Key where, MissingReadsAs missing, const Button (&buttons)[N]) {
   static_assert(N == 2 || N == 3, "a radio row has two or three buttons");
-  Row row{{where.section, where.key, missing.value, SettingFolding::NonZeroIsOne, SettingKind::Radio,
-           static_cast<int>(N), {}, 0, {}, false}};
+  Row row{{where.section, where.key, missing.value, missing.value, SettingFolding::NonZeroIsOne,
+           SettingKind::Radio, static_cast<int>(N), {}, 0, {}, false}};
   for (std::size_t i = 0; i < N; ++i) row.buttons[i] = buttons[i].button;
   return row;
 }
 
 // One check box: checked is 1, unchecked 0.
 constexpr Row Box(Key where, MissingReadsAs missing, int id) {
-  return {{where.section, where.key, missing.value, SettingFolding::NonZeroIsOne, SettingKind::CheckBox, 1,
-           {{{id, 1, 1}}}, 0, {}, false}};
+  return {{where.section, where.key, missing.value, missing.value, SettingFolding::NonZeroIsOne,
+           SettingKind::CheckBox, 1, {{{id, 1, 1}}}, 0, {}, false}};
 }
 
 // Full screen is stored as 3, and leaving or entering it puts the window
@@ -89,7 +96,8 @@ constexpr std::array<SettingRow, kSettingCount> kRows = {{
     Radio(Key{"SOUND_INFO", "SOUND_BUFFER"}, MissingReadsAs{0},
           {Button(IDC_BUFFER_BASIC, 0), Button(IDC_BUFFER_DOUBLE, 1)}),
     Radio(Key{"SOUND_INFO", "SOUND_STREAM"}, MissingReadsAs{1},
-          {Button(IDC_STREAM_OFF, 0), Button(IDC_STREAM_ON, 1)}),
+          {Button(IDC_STREAM_OFF, 0), Button(IDC_STREAM_ON, 1)})
+        .LabelledDefault(0),
     Box(Key{"RESOLVING_POWER_INFO", "RESOLVING_POWER_MODE"}, MissingReadsAs{0}, IDC_KEEP_RESOLUTION),
     Radio(Key{"RESOLVING_POWER_INFO", "RESOLVING_ZOOM_MODE"}, MissingReadsAs{0},
           {Button(IDC_ZOOM_HARDWARE, 0), Button(IDC_ZOOM_LINEAR, 1), Button(IDC_ZOOM_NEAREST, 2)})
@@ -154,6 +162,18 @@ void LoadSettings(SettingControls& controls, const char* cfgPath, LoadedValues& 
     if (row.showWithNext && i + 1 < kSettingCount) continue;
     for (; firstUnshown <= i; ++firstUnshown) {
       Show(controls, kRows[firstUnshown], loaded[firstUnshown]);
+    }
+  }
+}
+
+void RestoreDefaults(SettingControls& controls) {
+  for (const SettingRow& row : kRows) {
+    if (row.kind == SettingKind::CheckBox) {
+      controls.CheckDlgButton(row.buttons[0].id, row.defaultValue == 1 ? 1u : 0u);
+      continue;
+    }
+    for (int i = 0; i < row.buttonCount; ++i) {
+      controls.CheckDlgButton(row.buttons[i].id, row.buttons[i].value == row.defaultValue ? 1u : 0u);
     }
   }
 }

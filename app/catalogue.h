@@ -46,6 +46,9 @@ struct SettingRow {
   const char* section;
   const char* key;
   int missingValue;  // what a missing key (or empty value) reads as
+  // What a restore of the defaults shows: the button the dialog labels as
+  // the initial or recommended setting, else the missing-key value.
+  int defaultValue;
   SettingFolding folding;
   SettingKind kind;
   int buttonCount;   // radio: 2 or 3, ids ascending and contiguous; box: 1
@@ -69,6 +72,12 @@ using LoadedValues = std::array<int, kSettingCount>;
 // rows check only that button (the others are left as they are, unchecked
 // when the dialog opens); check-box rows are set to 1 or 0.
 void LoadSettings(SettingControls& controls, const char* cfgPath, LoadedValues& loaded);
+
+// Sets every row's buttons to its default value: a radio row's default
+// button checked and its others unchecked, a box checked when its default
+// is 1. Writes nothing; a later ApplyChanges writes the rows that then
+// differ from loaded.
+void RestoreDefaults(SettingControls& controls);
 
 // Writes into the store's cache (CfgWriteString, as decimal text) every
 // setting whose controls differ from the loaded value: the stored number of

@@ -401,4 +401,73 @@ TEST(SettingCatalogueTable, RefusesNegativeStoredValues) {
   EXPECT_NONFATAL_FAILURE(ExpectStoredValuesNotNegative(negativeCompanion), "stores a negative value");
 }
 
+// --- restoring the defaults ---------------------------------------------------
+
+// The buttons a restore leaves checked: each radio row's labelled or
+// missing-key button, and the boxes whose default is 1.
+const std::set<int> kDefaultButtons = {IDC_WINDOWED,     IDC_POS_CENTRE, IDC_QUALITY_STANDARD,
+                                       IDC_DSOUND_USE,   IDC_BUFFER_BASIC, IDC_STREAM_OFF,
+                                       IDC_ZOOM_SURFACE, IDC_ZOOM_HARDWARE, IDC_PACK_HEADER_CHECK};
+
+// Every setting away from its default, every key present.
+const std::vector<const char*> kAwayFromDefaults = {
+    "[WINDOW_STATUS]", "WINDOW_MODE=3", "MAP_X=5", "MAP_Y=7", "DRAW_BLT_MODE=1",
+    "[SYSTEM_INFO]", "WINDOW_POS_SAVE=1", "PACK_HEADER_CHECK=0", "PACK_DATA_CHECK=1",
+    "[SOUND_INFO]", "SOUND_QUALITY=1", "DIRECT_SOUND_USE=0", "SOUND_BUFFER=1", "SOUND_STREAM=1",
+    "[RESOLVING_POWER_INFO]", "RESOLVING_POWER_MODE=1", "RESOLVING_ZOOM_MODE=2",
+    "RESOLVING_ZOOM_SURFACE=0"};
+
+const std::vector<const char*> kAtDefaults = {
+    "[WINDOW_STATUS]", "WINDOW_MODE=0", "MAP_X=0", "MAP_Y=0", "DRAW_BLT_MODE=0",
+    "[SYSTEM_INFO]", "WINDOW_POS_SAVE=0", "PACK_HEADER_CHECK=1", "PACK_DATA_CHECK=0",
+    "[SOUND_INFO]", "SOUND_QUALITY=0", "DIRECT_SOUND_USE=1", "SOUND_BUFFER=0", "SOUND_STREAM=0",
+    "[RESOLVING_POWER_INFO]", "RESOLVING_POWER_MODE=0", "RESOLVING_ZOOM_MODE=0",
+    "RESOLVING_ZOOM_SURFACE=1"};
+
+struct RestoreCase {
+  const char* name;
+  std::vector<const char*> before;
+  std::vector<int> clicks;  // the player's, before the restore
+  std::vector<const char*> after;
+};
+
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+class RestoreTest : public CatalogueTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreTest, ShowsTheDefaultsAndApplyWritesTheDifferences) {
+  const RestoreCase& c = GetParam();
+  Load(Crlf(c.before));
+  for (int id : c.clicks) buttons_.Click(id);
+  const std::string unwritten = ReadBytes(file_);
+  RestoreDefaults(buttons_);
+  EXPECT_EQ(buttons_.Checked(), kDefaultButtons);
+  EXPECT_TRUE(CfgFlush());
+  EXPECT_EQ(ReadBytes(file_), unwritten) << "the restore wrote into the file";
+  EXPECT_EQ(ApplyAndFlush(), Crlf(c.after));
+}
+
+const RestoreCase kRestoreCases[] = {
+    {"EveryRowAwayIsWrittenInPlace", kAwayFromDefaults, {}, kAtDefaults},
+    {"AlreadyAtDefaultsWritesNothing", kAtDefaults, {}, kAtDefaults},
+    // A radio button the player checked must be unchecked again.
+    {"ClicksBeforeTheRestoreAreUndone", kAtDefaults,
+     {IDC_FULLSCREEN, IDC_POS_KEEP, IDC_QUALITY_HIGH, IDC_DSOUND_OFF, IDC_BUFFER_DOUBLE,
+      IDC_STREAM_ON, IDC_KEEP_RESOLUTION, IDC_ZOOM_NEAREST, IDC_ZOOM_SURFACE,
+      IDC_PACK_HEADER_CHECK, IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW},
+     kAtDefaults},
+    // Only memory-stream playback has a default other than its missing key's.
+    {"EmptyFileGainsOnlyTheStream", {}, {}, {"[SOUND_INFO]", "SOUND_STREAM=0"}},
+    // -1 is full screen and is written; 5 already shows hardware scaling.
+    {"FoldedValues",
+     {"[WINDOW_STATUS]", "WINDOW_MODE=-1", "[SOUND_INFO]", "SOUND_STREAM=0",
+      "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=5"},
+     {},
+     {"[WINDOW_STATUS]", "MAP_Y=0", "MAP_X=0", "WINDOW_MODE=0", "[SOUND_INFO]", "SOUND_STREAM=0",
+      "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=5"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, RestoreTest, ::testing::ValuesIn(kRestoreCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -349,6 +349,39 @@ TEST_F(LanguageResources, CatalogueMatchesTheTemplate) {
   EXPECT_EQ(templateIds, rowIds);
 }
 
+// Each row's default is the button the Japanese dialog labels 《初期設定》 or
+// 《推奨》, and the missing-key value where none is labelled.
+TEST_F(LanguageResources, DefaultsFollowTheLabels) {
+  const char* const kMarks[] = {"《初期設定》", "《推奨》"};
+  std::map<int, bool> labelled;  // id: its text carries a mark
+  int marksInTemplate = 0;
+  for (const DialogControl& c : Named("ja").dialog.controls) {
+    const std::string text = TextOf(c);
+    bool marked = false;
+    for (const char* mark : kMarks) marked = marked || text.find(mark) != std::string::npos;
+    labelled[c.id] = marked;
+    marksInTemplate += marked ? 1 : 0;
+  }
+  ASSERT_GT(marksInTemplate, 0) << "no labelled button in the Japanese template";
+
+  int marksInRows = 0;
+  for (const SettingRow& row : SettingCatalogue()) {
+    SCOPED_TRACE(row.key);
+    int expected = row.missingValue;
+    int marked = 0;
+    for (int i = 0; i < row.buttonCount; ++i) {
+      ASSERT_TRUE(labelled.count(row.buttons[i].id)) << "id " << row.buttons[i].id << " not in the template";
+      if (!labelled[row.buttons[i].id]) continue;
+      ++marked;
+      expected = row.buttons[i].value;
+    }
+    EXPECT_LE(marked, 1) << "two buttons labelled as the default";
+    EXPECT_EQ(row.defaultValue, expected);
+    marksInRows += marked;
+  }
+  EXPECT_EQ(marksInRows, marksInTemplate) << "a labelled button belongs to no row";
+}
+
 // The reader the end-to-end suite shares: a template cut short anywhere is
 // refused, never read past its end.
 TEST_F(LanguageResources, ACutTemplateIsRefused) {

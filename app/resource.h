@@ -28,6 +28,10 @@
 #define IDC_STATUS 1021
 #define IDC_DIRECTDRAW 1022
 
+// The window menu's restore item: a system-menu command, so its low four
+// bits are zero and it lies below the system's own (0xF000 on).
+#define IDM_RESTORE_DEFAULTS 0x0010
+
 // Strings of each language's string table (res/lang/*.rc).
 #define IDS_STATUS_LOADED 100
 #define IDS_STATUS_MISSING 101
@@ -35,5 +39,7 @@
 #define IDS_STATUS_APPLIED 103
 #define IDS_SAVE_FAILED 104
 #define IDS_SAVE_FAILED_TITLE 105
+#define IDS_STATUS_RESTORED 106
+#define IDS_MENU_RESTORE_DEFAULTS 107
 // The tooltip of button id is string IDS_TIP_BASE + id.
 #define IDS_TIP_BASE 2000

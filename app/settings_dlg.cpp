@@ -87,6 +87,7 @@ const MessageMap& CSettingsDlg::GetMessageMap() const {
       OnClicked<&CSettingsDlg::OnExit>(IDC_EXIT),
       OnMessage<&CSettingsDlg::OnQueryEndSession>(WM_QUERYENDSESSION),
       OnMessage<&CSettingsDlg::OnEndSession>(WM_ENDSESSION),
+      OnMessage<&CSettingsDlg::OnSysCommand>(WM_SYSCOMMAND),
   };
   static const MessageMap map{entries, sizeof entries / sizeof entries[0]};
   return map;
@@ -119,6 +120,8 @@ bool CSettingsDlg::OnInitDialog() {
   // paint the thread has pending.
   ::SetTimer(Handle(), kTipsTimer, USER_TIMER_MINIMUM, nullptr);
 
+  AddRestoreItem();
+
   CfgReset();
   fileFound = LocateConfig();
   if (!fileFound) {
@@ -142,6 +145,28 @@ bool CSettingsDlg::OnInitDialog() {
 void CSettingsDlg::DisableApply() {
   applyButton.ModifyStyle(0, WS_DISABLED);
   InvalidateRgn(nullptr, false);
+  if (HMENU menu = ::GetSystemMenu(Handle(), FALSE)) {
+    ::EnableMenuItem(menu, IDM_RESTORE_DEFAULTS, MF_BYCOMMAND | MF_GRAYED);
+  }
+}
+
+void CSettingsDlg::AddRestoreItem() {
+  HMENU menu = ::GetSystemMenu(Handle(), FALSE);
+  if (!menu) return;
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(menu, MF_STRING, IDM_RESTORE_DEFAULTS, UiString(IDS_MENU_RESTORE_DEFAULTS).c_str());
+}
+
+LRESULT CSettingsDlg::OnSysCommand(WPARAM command, LPARAM) {
+  if ((command & 0xFFF0) != IDM_RESTORE_DEFAULTS) {
+    Default();
+    return 0;
+  }
+  // As for apply: a command sent while the item is greyed changes nothing.
+  if (applyButton.GetStyle() & WS_DISABLED) return 0;
+  ::RestoreDefaults(*this);
+  ShowStatus(*this, IDS_STATUS_RESTORED);
+  return 0;
 }
 
 void CSettingsDlg::OnApply() {
@@ -213,10 +238,10 @@ void CSettingsDlg::OnPaint() {
 
 HICON CSettingsDlg::OnQueryDragIcon() { return icon; }
 
-// The catalogue's load is the one caller. Leaving the rest of a radio
-// group alone is right only because the load runs once, on a dialog whose
-// buttons all start unchecked, checks one button per group and never
-// unchecks a radio button (catalogue.h).
+// Leaving the rest of a radio group alone is right because the catalogue
+// names every button it changes: the load checks one button per group of
+// a dialog whose buttons all start unchecked, and a restore sets each
+// button of a group (catalogue.h).
 void CSettingsDlg::CheckDlgButton(int id, unsigned state) {
   SetCheckWithoutGroupWalk(::GetDlgItem(Handle(), id), state);
 }

@@ -56,6 +56,9 @@ class CSettingsDlg : public CDialog, public SettingControls {
   // ended, with no message box; the run is over, so apply is disabled.
   // false (the end was cancelled): nothing happens.
   LRESULT OnEndSession(WPARAM ending, LPARAM);
+  // The window menu's restore item: the defaults on the buttons and the
+  // status line, nothing written. Every other command is the system's.
+  LRESULT OnSysCommand(WPARAM command, LPARAM);
   // Paints the icon when the dialog is minimised.
   void OnPaint();
   HICON OnQueryDragIcon();
@@ -67,7 +70,11 @@ class CSettingsDlg : public CDialog, public SettingControls {
  private:
   static constexpr int kPathRoom = 2048;
 
+  // Greys the restore item with it: after an apply, or without a loaded
+  // file, no restore could reach the file.
   void DisableApply();
+  // The separator and the restore item at the end of the window menu.
+  void AddRestoreItem();
   // Has the store write the file, once per run; keeps a failure of a file
   // that was loaded (a missing or unreadable one is never written).
   void FlushStore();

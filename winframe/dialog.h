@@ -71,7 +71,8 @@ class CDialog : public CWnd {
   //   void ()                  none; the message counts as handled unless
   //                            the handler asked for Default()
   //   LRESULT (WPARAM, LPARAM) the result, as a window procedure returns it
-  //                            (handed on through DWLP_MSGRESULT)
+  //                            (handed on through DWLP_MSGRESULT), unless
+  //                            the handler asked for Default()
   //   HICON ()                 the icon of WM_QUERYDRAGICON, one of the
   //                            messages whose result a dialog procedure
   //                            returns directly
@@ -101,7 +102,12 @@ class CDialog : public CWnd {
   template <class D>
   static INT_PTR Invoke(CDialog& dialog, LRESULT (D::*handler)(WPARAM, LPARAM), WPARAM wParam,
                         LPARAM lParam) {
+    dialog.defaultWanted_ = false;
     const LRESULT result = (static_cast<D&>(dialog).*handler)(wParam, lParam);
+    if (dialog.defaultWanted_) {
+      dialog.defaultWanted_ = false;
+      return FALSE;
+    }
     ::SetWindowLongPtrW(dialog.Handle(), DWLP_MSGRESULT, result);
     return TRUE;
   }

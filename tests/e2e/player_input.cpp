@@ -168,7 +168,13 @@ const char* InputRouteName(InputRoute route) {
   }
   RECT box = {};
   ::GetWindowRect(control, &box);
-  const std::string at = std::to_string((box.left + box.right) / 2) + " " + std::to_string((box.top + box.bottom) / 2);
+  return ClickAt((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+}
+
+::testing::AssertionResult PlayerInput::ClickAt(int x, int y) const {
+  if (ChosenInputRoute() == InputRoute::kPosted)
+    return ::testing::AssertionFailure() << "no posted form of a click at a point";
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
   const XdotoolRun run = RunXdotool("mousemove " + at + " click 1");
   if (run.status != 0) return ::testing::AssertionFailure() << "xdotool could not click at " << at;
   return ::testing::AssertionSuccess();

@@ -44,6 +44,10 @@ class PlayerInput {
   ::testing::AssertionResult Press(const std::string& chord) const;
   // A left click in the middle of control id.
   ::testing::AssertionResult ClickControl(int id) const;
+  // A left click at a point of the screen, for what has no control id (a
+  // menu, the caption). The X route only: a posted click would miss the
+  // system's own handling of the frame and of menus.
+  ::testing::AssertionResult ClickAt(int x, int y) const;
 
  private:
   DWORD thread;

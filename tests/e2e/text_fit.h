@@ -1,6 +1,7 @@
 // Measuring a dialog from inside the tool's process: each control's text in
 // the control's own font against the room the control leaves for it, the
-// glyphs that font lacks, and the texts of the dialog's tooltips. Wine does
+// glyphs that font lacks, the texts of the dialog's tooltips, and the end
+// of its window menu. Wine does
 // not marshal these queries (GDI handles, TTM_ENUMTOOLS) across processes,
 // so a message hook (text_fit_hook.cpp) runs MeasureDialog in the tool and
 // hands the report back through shared memory.
@@ -41,6 +42,14 @@ struct FitReport {
   wchar_t fontFace[LF_FACESIZE];  // the dialog font's face as the template asks
   int32_t fontHeight;             // its lfHeight
   wchar_t shownTip[320];  // the tool a tooltip shows now (TTM_GETCURRENTTOOL), or empty
+  // The dialog's window menu (GetSystemMenu), which Wine gives no other
+  // process: its item count (-1: no menu), its last item, and whether a
+  // separator comes before it.
+  int32_t menuItemCount;
+  uint32_t menuLastId;
+  uint32_t menuLastState;  // MFS_*
+  int32_t menuSeparatorBeforeLast;
+  wchar_t menuLastText[80];
 };
 
 constexpr wchar_t kTextFitMessage[] = L"plix-e2e text fit";

@@ -120,6 +120,30 @@ void ReadTips(HWND tooltip, FitReport* report) {
   }
 }
 
+void ReadWindowMenu(HWND dialog, FitReport* report) {
+  report->menuItemCount = -1;
+  HMENU menu = ::GetSystemMenu(dialog, FALSE);
+  if (!menu) return;
+  const int count = ::GetMenuItemCount(menu);
+  report->menuItemCount = count;
+  if (count <= 0) return;
+  MENUITEMINFOW last = {};
+  last.cbSize = sizeof last;
+  last.fMask = MIIM_ID | MIIM_STATE | MIIM_STRING;
+  last.dwTypeData = report->menuLastText;
+  last.cch = 80;
+  if (::GetMenuItemInfoW(menu, static_cast<UINT>(count - 1), TRUE, &last)) {
+    report->menuLastId = last.wID;
+    report->menuLastState = last.fState;
+  }
+  MENUITEMINFOW before = {};
+  before.cbSize = sizeof before;
+  before.fMask = MIIM_FTYPE;
+  report->menuSeparatorBeforeLast =
+      count >= 2 && ::GetMenuItemInfoW(menu, static_cast<UINT>(count - 2), TRUE, &before) &&
+      (before.fType & MFT_SEPARATOR) != 0;
+}
+
 }  // namespace
 
 void MeasureDialog(HWND dialog, FitReport* report) {
@@ -138,4 +162,5 @@ void MeasureDialog(HWND dialog, FitReport* report) {
   ::EnumThreadWindows(::GetCurrentThreadId(), CollectTooltip, reinterpret_cast<LPARAM>(&search));
   report->tooltipWindows = search.count;
   for (int i = 0; i < search.count; ++i) ReadTips(search.found[i], report);
+  ReadWindowMenu(dialog, report);
 }
