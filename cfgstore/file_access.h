@@ -82,9 +82,8 @@ size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t o
 // The journal's place: NAME.journal beside the file; where the folder
 // allows no new file, %LOCALAPPDATA%\plixcfg\ under a name made from the
 // file's full path. Where the journal cannot be written (a full disk, or
-// neither place open), the file is not touched and the save fails. Under Wine the journal is flushed
-// with the file's data; a power cut (not a kill) right after it is made may
-// lose its folder entry on file systems that do not keep it with the file.
+// neither place open), the file is not touched and the save fails. The
+// journal and its folder are flushed before the file is touched.
 bool SaveFileAtomic(const char* path, const void* data, size_t size);
 
 // Fills buffer with up to capacity bytes of the new content; 0 ends it.

@@ -207,6 +207,20 @@ std::wstring JournalOfUser(const std::wstring& target, bool makeFolder) {
   return name + L".journal";
 }
 
+// So that a new journal's name outlives a power cut where the file system
+// keeps names apart from data. Where a folder cannot be flushed (Windows
+// asks for write access to it) its file system keeps names itself.
+void FlushFolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return;
+  HANDLE folder = CreateFileW(path.substr(0, slash).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return;
+  os.flushFileBuffers(folder);
+  CloseHandle(folder);
+}
+
 enum class Journal { kWritten, kFolderClosed, kFailed };
 
 // Copies the file's bytes (read from its start) into a new journal and
@@ -245,8 +259,12 @@ Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring
   ok = ok && SeekTo(out, 0) && WriteAll(out, head, sizeof head) && os.flushFileBuffers(out);
   if (!ok) Failed();
   CloseHandle(out);
-  if (!ok) os.deleteFile(journal.c_str());
-  return ok ? Journal::kWritten : Journal::kFailed;
+  if (!ok) {
+    os.deleteFile(journal.c_str());
+    return Journal::kFailed;
+  }
+  FlushFolderOf(journal);
+  return Journal::kWritten;
 }
 
 enum class Rollback { kNoJournal, kUndone, kDiscarded, kFailed };
