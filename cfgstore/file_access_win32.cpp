@@ -229,11 +229,16 @@ enum class Journal { kWritten, kFolderClosed, kFailed };
 Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring& journal) {
   LARGE_INTEGER length;
   if (!GetFileSizeEx(file, &length) || !SeekTo(file, 0)) return Failed(), Journal::kFailed;
-  HANDLE out = os.createFile(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  // Never over another file of that name: a journal of the save's own
+  // there has been rolled back before.
+  HANDLE out = os.createFile(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     Failed();
-    return GetLastError() == ERROR_ACCESS_DENIED ? Journal::kFolderClosed : Journal::kFailed;
+    const DWORD error = GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+               ? Journal::kFolderClosed
+               : Journal::kFailed;
   }
   JournalHeader header{static_cast<uint64_t>(length.QuadPart), static_cast<uint32_t>(target.size()), 0};
   Checksum sum;
@@ -281,11 +286,19 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Rollback::kNoJournal
                                                                           : Rollback::kFailed;
   }
-  char head[kJournalHeaderSize];
+  char head[kJournalHeaderSize] = {};
   JournalHeader header{};
   LARGE_INTEGER size;
-  bool whole = GetFileSizeEx(in, &size) && ReadExactly(in, head, sizeof head) &&
-               std::memcmp(head, kJournalMagic, 8) == 0;
+  DWORD got = 0;
+  const bool sized = GetFileSizeEx(in, &size) && ReadFile(in, head, sizeof head, &got, nullptr);
+  // Its header is zeros until the journal is whole: a file of that name
+  // starting otherwise is not the save's, and is left alone.
+  static const char kZeros[8] = {};
+  if (!sized || (std::memcmp(head, kZeros, 8) != 0 && std::memcmp(head, kJournalMagic, 8) != 0)) {
+    CloseHandle(in);
+    return sized ? Rollback::kNoJournal : Rollback::kFailed;
+  }
+  bool whole = got == sizeof head && std::memcmp(head, kJournalMagic, 8) == 0;
   std::wstring named;
   if (whole) {
     std::memcpy(&header.length, head + 8, 8);
@@ -362,6 +375,7 @@ bool SaveInPlace(const std::wstring& target, const SaveBody& body) {
   std::wstring journal = JournalBeside(target);
   Journal made = WriteJournal(file, target, journal);
   if (made == Journal::kFolderClosed) {
+    // Also where another file holds the journal's name beside it.
     journal = JournalOfUser(target, true);
     made = journal.empty() ? Journal::kFailed : WriteJournal(file, target, journal);
   }
