@@ -248,10 +248,10 @@ Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring
   char head[kJournalHeaderSize] = {};
   bool ok = WriteAll(out, head, sizeof head) &&
             WriteAll(out, reinterpret_cast<const char*>(target.data()), target.size() * sizeof(wchar_t));
-  char* buffer = ok ? static_cast<char*>(std::malloc(kChunkSize)) : nullptr;
+  char* buffer = ok ? static_cast<char*>(std::malloc(kSaveChunkSize)) : nullptr;
   ok = ok && buffer;
   for (uint64_t left = header.length; ok && left > 0;) {
-    const DWORD want = left < kChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunkSize);
+    const DWORD want = left < kSaveChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kSaveChunkSize);
     ok = ReadExactly(file, buffer, want);
     if (!ok) break;
     sum.Add(buffer, want);
@@ -315,7 +315,7 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     CloseHandle(in);
     return Rollback::kNoJournal;
   }
-  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
+  char* buffer = static_cast<char*>(std::malloc(kSaveChunkSize));
   if (!buffer) {
     CloseHandle(in);
     return Rollback::kFailed;
@@ -326,7 +326,7 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     sum.Add(&header.pathUnits, 4);
     sum.Add(named.data(), named.size() * sizeof(wchar_t));
     for (uint64_t left = header.length; whole && left > 0;) {
-      const DWORD want = left < kChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunkSize);
+      const DWORD want = left < kSaveChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kSaveChunkSize);
       whole = ReadExactly(in, buffer, want);
       sum.Add(buffer, want);
       left -= want;
@@ -338,7 +338,7 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     HANDLE file = OpenForWriting(target, GENERIC_WRITE);
     done = file != INVALID_HANDLE_VALUE && SeekTo(in, kJournalHeaderSize + int64_t{header.pathUnits} * 2);
     for (uint64_t left = header.length; done && left > 0;) {
-      const DWORD want = left < kChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunkSize);
+      const DWORD want = left < kSaveChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kSaveChunkSize);
       done = ReadExactly(in, buffer, want) && WriteAll(file, buffer, want);
       left -= want;
     }
