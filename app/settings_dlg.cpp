@@ -54,7 +54,13 @@ bool ExePath(char* out, int room) {
   return ToUtf8(wide, out, room);
 }
 
-bool Exists(const char* path) { return FileExists(path) != 0; }
+// A save cut short by a kill is put right before the file is looked at:
+// the dialog runs only while the tool holds its mutex, so no save of
+// another copy is under way.
+bool Exists(const char* path) {
+  RepairSaveLeftovers(path);
+  return FileExists(path) != 0;
+}
 
 // Sets the button's check mark (and a radio button's tab stop with it),
 // leaving every other button as it is. An automatic radio button checked
@@ -189,7 +195,19 @@ void CSettingsDlg::FlushStore() {
 void CSettingsDlg::ReportSaveFailure() const {
   wchar_t path[kPathRoom];
   if (::MultiByteToWideChar(CP_UTF8, 0, cfgPath, -1, path, kPathRoom) <= 0) path[0] = L'\0';
-  const std::wstring text = UiString(IDS_SAVE_FAILED) + L"\n" + path;
+  std::wstring text = UiString(IDS_SAVE_FAILED) + L"\n" + path;
+  // The system's own reason, so a full disk reads apart from a read-only
+  // medium: in the shown language when the system has it.
+  if (const DWORD error = LastSaveError()) {
+    wchar_t reason[512];
+    const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    DWORD length = ::FormatMessageW(flags, nullptr, error, UiResourceLanguage(), reason, 512, nullptr);
+    if (length == 0) length = ::FormatMessageW(flags, nullptr, error, 0, reason, 512, nullptr);
+    while (length > 0 && (reason[length - 1] == L'\n' || reason[length - 1] == L'\r' || reason[length - 1] == L' ')) {
+      --length;
+    }
+    if (length > 0) text += L"\n" + std::wstring(reason, length);
+  }
   // No owner: the dialog is gone.
   ::MessageBoxW(nullptr, text.c_str(), UiString(IDS_SAVE_FAILED_TITLE).c_str(),
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);

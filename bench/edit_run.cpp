@@ -144,4 +144,32 @@ bool FloorRun(const std::string& path) {
   ok = CloseHandle(file) && ok;
   return ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
+
+bool JournalFloorRun(const std::string& path) {
+  const std::wstring target = Wide(path);
+  std::vector<char> bytes;
+  if (!ReadAll(target, bytes)) return false;
+  const std::wstring journal = target + L".journal";
+  HANDLE out = CreateFileW(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size() && FlushFileBuffers(out);
+  ok = CloseHandle(out) && ok;
+  const std::wstring folder = target.substr(0, target.find_last_of(L"\\/"));
+  HANDLE dir = CreateFileW(folder.c_str(), GENERIC_WRITE, 7, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
+  if (dir != INVALID_HANDLE_VALUE) {
+    FlushFileBuffers(dir);
+    CloseHandle(dir);
+  }
+  HANDLE file = ok ? CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr)
+                   : INVALID_HANDLE_VALUE;
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+       written == bytes.size() && SetEndOfFile(file) && FlushFileBuffers(file);
+  ok = CloseHandle(file) && ok;
+  return DeleteFileW(journal.c_str()) && ok;
+}
 #endif

@@ -14,3 +14,11 @@ bool EditRun(const std::string& path);
 // the same folder, flushed to disk, renamed over the file (POSIX: the folder
 // synced; Windows: MoveFileExW). False on any failure.
 bool FloorRun(const std::string& path);
+
+#ifdef _WIN32
+// The floor of the save the Win32 half makes under Wine: the file's bytes
+// read, copied to a journal beside it and flushed with its folder, written
+// back in place, cut to length and flushed, the journal deleted. False on
+// any failure.
+bool JournalFloorRun(const std::string& path);
+#endif

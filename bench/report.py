@@ -61,9 +61,13 @@ def main(argv):
         r = win32[size]
         n, te, tf = int(r["bytes"]), r["edit_s"], r["floor_s"]
         win32_per_byte[size] = te / n
+        tj = r.get("journal_s", tf)
         rows.append(("Win32 editing run under Wine, " + size, str(n), fmt_time(te), "%.1f MB/s" % (n / te / 1e6),
-                     "%.2fx" % (te / tf)))
-        rows.append(("  Win32 floor (read + save), " + size, str(n), fmt_time(tf), "%.1f MB/s" % (n / tf / 1e6), ""))
+                     "%.2fx" % (te / tj)))
+        rows.append(("  Win32 floor (read + journal + in place), " + size, str(n), fmt_time(tj),
+                     "%.1f MB/s" % (n / tj / 1e6), ""))
+        rows.append(("  Win32 rename floor (read + save), " + size, str(n), fmt_time(tf),
+                     "%.1f MB/s" % (n / tf / 1e6), "%.2fx" % (te / tf)))
     ft, sp = results["FormatText %d"], results["snprintf %d"]
     rows.append(("FormatText \"%d\"", "", fmt_time(seconds(ft)), "", "%.2fx snprintf" % (seconds(ft) / seconds(sp))))
     rows.append(("snprintf \"%d\"", "", fmt_time(seconds(sp)), "", ""))
@@ -88,7 +92,7 @@ def main(argv):
             print("  ".join("-" * w for w in widths))
 
     def ratio(r):
-        return r["edit_s"] / r["floor_s"]
+        return r["edit_s"] / r.get("journal_s", r["floor_s"])
 
     mem = run_kb * 1024 / file_bytes
     checks = [("editing run within 1.2x of the floor (realistic file)", ratio(results["edit/realistic"]), 1.2),

@@ -1,7 +1,8 @@
 // The editing run on the store's Win32 file layer beside its Win32 floor,
 // for scripts/bench to run under Wine: the same files and the same
 // alternation as the native benchmark, one line of medians per file:
-//   realistic bytes=779 edit_s=... floor_s=... runs=N
+//   realistic bytes=779 edit_s=... floor_s=... journal_s=... runs=N
+// floor_s is the rename floor, journal_s the floor of the save it makes.
 //
 //   win32_edit_bench FOLDER [MIN_SECONDS]   (default 1; three times that at 16 MB)
 #include <windows.h>
@@ -68,28 +69,31 @@ int wmain(int argc, wchar_t** argv) {
     wide += L".cfg";
     const size_t fileBytes = GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
 
-    // Both orders alternate, so neither always follows the other's save.
-    std::vector<double> edit, floor;
+    // The order rotates, so none always follows another's save.
+    std::vector<double> edit, floor, journal;
     const double budget = size.bytes >= (16u << 20) ? 3 * minSeconds : minSeconds;
     const double end = Now() + budget;
-    bool editFirst = true;
+    static const char* const kRuns[] = {"editing", "rename floor", "journal floor"};
+    int first = 0;
     while (edit.size() < 5 || Now() < end) {
-      double took[2];
-      for (int k = 0; k < 2; ++k) {
-        const bool isEdit = (k == 0) == editFirst;
+      double took[3];
+      for (int k = 0; k < 3; ++k) {
+        const int run = (first + k) % 3;
         const double t0 = Now();
-        if (!(isEdit ? EditRun(path) : FloorRun(path))) {
-          std::fprintf(stderr, "the %s run failed on %s\n", isEdit ? "editing" : "floor", path.c_str());
+        const bool ok = run == 0 ? EditRun(path) : run == 1 ? FloorRun(path) : JournalFloorRun(path);
+        if (!ok) {
+          std::fprintf(stderr, "the %s run failed on %s\n", kRuns[run], path.c_str());
           return 1;
         }
-        took[isEdit ? 0 : 1] = Now() - t0;
+        took[run] = Now() - t0;
       }
-      editFirst = !editFirst;
+      first = (first + 1) % 3;
       edit.push_back(took[0]);
       floor.push_back(took[1]);
+      journal.push_back(took[2]);
     }
-    std::printf("%s bytes=%zu edit_s=%.9f floor_s=%.9f runs=%zu\n", size.name, fileBytes, Median(edit),
-                Median(floor), edit.size());
+    std::printf("%s bytes=%zu edit_s=%.9f floor_s=%.9f journal_s=%.9f runs=%zu\n", size.name, fileBytes,
+                Median(edit), Median(floor), Median(journal), edit.size());
     std::fflush(stdout);
     DeleteFileW(wide.c_str());
   }

@@ -4,10 +4,19 @@
 // functions; the POSIX build uses stat/open/read/write. Both behave the same.
 // Blocks handed out here and by the line list come from one heap and are
 // released with FreeBlock.
+//
+// The tool itself calls FileExists, RepairSaveLeftovers, ReadWholeFile,
+// ReadFileChunks, SaveFileAtomicFrom, LastSaveError and FreeBlock; the
+// others (GetFileSizeByName, WriteFileData, SaveFileAtomic) are kept for
+// the library's users and tests.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#if defined(PLIX_WRITE_FAULT_SEAM) && defined(_WIN32)
+#include <string>
+#endif
 
 // 1 when an entry of that name exists (a directory counts), else 0. A name
 // holding a wildcard ('*' or '?') never exists.
@@ -35,51 +44,46 @@ char* ReadWholeFile(const char* path, size_t* sizeOut);
 size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t offset,
                      size_t size, int createMode);
 
-// Replaces (or creates) the file with exactly size bytes of data in one step:
-// the bytes go to a new temporary file in the same folder, are flushed to
-// the disk, and the temporary file then takes the file's place. A sharing
-// violation (or access denial, as Windows reports a target held open) while
-// replacing is retried for about a second. A read-only target or a
-// directory of that name is refused. True when the new bytes are in place;
-// on false the old file is untouched under its name and no temporary file
-// is left.
+// Gives the file exactly size bytes of data (creating it when absent) and
+// keeps one promise: the file stays the same file, and at every moment its
+// name holds the old bytes or the new bytes whole, through a failure, a
+// kill, a crash or a full disk. True when the new bytes are in place; on
+// false the old bytes are whole under the name and LastSaveError says why.
+// A read-only file, a directory of that name and a symbolic link leading
+// nowhere are refused; a link is followed to the file it finally leads to,
+// and the link stays. A sharing violation (or access denial, as Windows
+// reports a target held open) is retried for about a second.
 //
-// The new file keeps what the old one was to its users, since installers
-// grant players' groups write access to this one file and a save must not
-// take that away:
-// - POSIX: the permission bits.
-// - Windows: ReplaceFileW puts it in place, which keeps the old file's
-//   creation time, short name, DACL, streams and the like. Wine's keeps
-//   none of them, so the DACL (its explicit entries, its inherited ones and
-//   its protection) is also copied by hand, and the hidden, system and
-//   not-indexed attributes are given at creation. Wine reports the Unix
-//   inode change time as the creation time and cannot set it, so under Wine
-//   the creation time is that of the new file. Wine keeps a DACL as the
-//   Unix mode it maps to, which reads back as the same DACL; as Wine grants
-//   execute with every read, a mode of 666 comes back as 777.
-//   ReplaceFileW moves the old file to a backup name beside it first; when
-//   it fails partway, the save puts the new file or the old one back under
-//   the name, and deletes the backup. Only when neither can be put back do
-//   the backup (the old bytes) and the temporary file stay beside the name.
-//
-// A symbolic link is followed to the file it finally leads to, which is
-// replaced in its own folder; the link stays (a link leading nowhere is
-// refused). Three cases are written in place instead: the new bytes over the
-// old from the start, the end of the file cut to their length, then a flush.
-// That is not atomic (a crash or a full disk midway leaves a mix), and it is
-// still taken because the atomic form would do worse; in place the file
-// keeps its rights and everything else by nature:
-// - a file with more than one hard link, which a rename would split from its
-//   other names;
-// - a file the folder allows no new file beside (no right to create the
-//   temporary file) while the file itself opens for writing, as installers
-//   grant for a settings file in a protected folder: the atomic form could
-//   not save at all;
-// - (Windows) a file whose rights cannot be read or given to a new file: a
-//   new file would have the folder's.
-// In place, false still means the save failed; the old bytes are untouched
-// when it failed before the first write (the file did not open for
-// writing, say).
+// Two ways, one chosen per save (ChooseSaveWay in the Win32 half holds the
+// rule):
+// - Replace: the bytes go to a new file beside the target
+//   (NAME.XXXXXXXX.tmp), are flushed, and one rename puts it in place
+//   (Windows: ReplaceFileW without a backup name, which keeps the creation
+//   time, attributes and streams; the owner and DACL are given to the new
+//   file first. POSIX: rename after fchmod to the old mode).
+// - In place, behind a journal: the old bytes are flushed to a journal
+//   whose header proves it whole (length and checksum), then the file is
+//   written, cut to length and flushed, then the journal is removed. A
+//   failure on the way puts the old bytes back from the journal; a kill is
+//   undone by RepairSaveLeftovers at the next start. The file keeps its
+//   owner, rights, links and everything else by nature.
+// Which way:
+// - Under Wine, every existing file is written in place: Wine keeps a
+//   file's rights as its Unix mode, owner and group, and no Win32 call can
+//   give them to a new file.
+// - On Windows, a file with more than one hard link, or whose owner and
+//   DACL cannot be read, is written in place; any other is replaced, and
+//   written in place instead when its folder allows no new file, the new
+//   file cannot be given the old owner and DACL, or the replace is refused:
+//   a file the user may write is saved, whoever owns it.
+// - POSIX (the library's own tests and tools): a hard-linked file, or one
+//   in a folder that allows no new file, is written in place without a
+//   journal (a kill there can leave a mix); others are replaced.
+// The journal's place: NAME.journal beside the file; where the folder
+// allows no new file, %LOCALAPPDATA%\plixcfg\ under a name made from the
+// file's full path. Where the journal cannot be written (a full disk, or
+// neither place open), the file is not touched and the save fails. The
+// journal and its folder are flushed before the file is touched.
 bool SaveFileAtomic(const char* path, const void* data, size_t size);
 
 // Fills buffer with up to capacity bytes of the new content; 0 ends it.
@@ -88,6 +92,22 @@ using ChunkSource = size_t (*)(void* context, char* buffer, size_t capacity);
 // SaveFileAtomic with the content produced piece by piece, so it never has
 // to be held in memory whole.
 bool SaveFileAtomicFrom(const char* path, ChunkSource source, void* context);
+
+// The system's reason the last save failed (a Win32 error code, errno on
+// POSIX), for the user to read; 0 when it succeeded or none was made.
+uint32_t LastSaveError();
+
+// Puts right what a save cut short left for the file at path, before it is
+// read: a whole journal is rolled back into the file (the file then holds
+// its old bytes), one cut short is removed (the file was not touched yet),
+// and the save's own temporary files beside it (NAME.XXXXXXXX.tmp, which
+// earlier versions also used for the backup of a replace) are removed.
+// When the file itself is missing, the newest of those is put back under
+// the name first, as it holds the only copy of the bytes; a journal whose
+// file is missing stays. Only one saver may run: the tool calls this while
+// it holds its mutex. False when something could not be put right and was
+// left as it was.
+bool RepairSaveLeftovers(const char* path);
 
 // Receives the file's bytes in order; returns false to stop reading.
 using ChunkSink = bool (*)(void* context, const char* data, size_t size);
@@ -110,17 +130,30 @@ void FreeBlock(void* block);
 void SetWriteFaultForTest(int64_t bytes);
 
 #ifdef _WIN32
-// How the next ReplaceFileW fails, in the states its documentation gives:
-// nothing moved (ERROR_UNABLE_TO_REMOVE_REPLACED, as for a held file);
-// nothing moved (ERROR_UNABLE_TO_MOVE_REPLACEMENT, with a backup name);
-// the old file moved to the backup name and the new one not in place
-// (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2), and that with the next move of the
-// new file failing too. Disarms itself once it has fired.
-enum class ReplaceFault { kNone, kNothingMoved, kNotRenamed, kOldMovedAside, kOldMovedAsideNewFileStuck };
+// The Win32 half's fakes (file_access_win32_fakes.cpp).
+
+// How the next ReplaceFileW fails, with both names left as they were:
+// as for a held file (ERROR_UNABLE_TO_REMOVE_REPLACED, retried), or
+// refused (ERROR_UNABLE_TO_MOVE_REPLACEMENT). Disarms itself once it fired.
+enum class ReplaceFault { kNone, kHeld, kRefused };
 void SetReplaceFaultForTest(ReplaceFault fault);
 
 // hook(context) runs each time the store is about to wait out a file another
 // program holds, before the pause; null removes it.
 void SetRetryHookForTest(void (*hook)(void* context), void* context);
+
+// A kill: from the steps-th call on that changes a file (write, flush, cut,
+// move, replace, delete), every such call changes nothing and fails, as
+// if the process had died there. A negative value revives it. Returns the
+// number of such calls made since the last call.
+int SetKillAfterForTest(int steps);
+
+// Whether the save takes itself to run under Wine: 1 yes, 0 no, -1 as
+// detected.
+void SetUnderWineForTest(int underWine);
+
+// Creating any new file in folder (a path ending in a backslash) is
+// refused as by a folder that allows none; empty lifts it.
+void SetClosedFolderForTest(const std::wstring& folder);
 #endif
 #endif

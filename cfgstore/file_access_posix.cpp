@@ -1,5 +1,6 @@
 #include "cfgstore/file_access.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "cfgstore/file_access_shared.h"
 
@@ -200,6 +202,55 @@ bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   }
   SyncFolderOf(target.c_str());
   return true;
+}
+
+bool RepairSaveLeftovers(const char* path) {
+  if (HasWildcard(path)) return true;
+  std::string target;
+  struct stat st;
+  bool exists;
+  if (!ResolveTarget(path, &target, &st, &exists)) return true;
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return true;
+  struct Leftover {
+    std::string path;
+    struct timespec written;
+  };
+  std::vector<Leftover> leftovers;
+  const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  while (struct dirent* entry = readdir(dir)) {
+    const std::string found = entry->d_name;
+    if (found.size() != name.size() + 13 || found.compare(0, name.size(), name) != 0 ||
+        found[name.size()] != '.' || found.compare(name.size() + 9, 4, ".tmp") != 0 ||
+        found.find_first_not_of("0123456789abcdef", name.size() + 1) != name.size() + 9) {
+      continue;
+    }
+    struct stat leftover;
+    if (lstat((prefix + found).c_str(), &leftover) == 0 && S_ISREG(leftover.st_mode)) {
+      leftovers.push_back({prefix + found, leftover.st_mtim});
+    }
+  }
+  closedir(dir);
+  bool ok = true;
+  if (!exists && !leftovers.empty()) {
+    // The newest is the new file of a replace cut between its two renames.
+    size_t newest = 0;
+    for (size_t i = 1; i < leftovers.size(); ++i) {
+      const struct timespec& a = leftovers[i].written;
+      const struct timespec& b = leftovers[newest].written;
+      if (a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec)) newest = i;
+    }
+    // link() never replaces a file made meanwhile under the name.
+    if (link(leftovers[newest].path.c_str(), target.c_str()) != 0) return false;
+    SyncFolderOf(target.c_str());
+  }
+  for (const Leftover& leftover : leftovers) {
+    if (unlink(leftover.path.c_str()) != 0) ok = false;
+  }
+  return ok;
 }
 
 int ReadFileChunks(const char* path, ChunkSink sink, void* context) {

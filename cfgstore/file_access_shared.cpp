@@ -1,12 +1,13 @@
 #include "cfgstore/file_access_shared.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace file_access {
 
 bool HasWildcard(const char* path) { return std::strpbrk(path, "*?") != nullptr; }
 
-#ifdef PLIX_WRITE_FAULT_SEAM
+#if defined(PLIX_WRITE_FAULT_SEAM) && !defined(_WIN32)
 namespace {
 int64_t writeFaultBudget = -1;
 }  // namespace
@@ -27,17 +28,38 @@ size_t WriteAllowance(size_t size, bool* fault) {
 
 }  // namespace file_access
 
+#ifndef _WIN32
+namespace {
+uint32_t lastSaveError = 0;
+}  // namespace
+
+uint32_t LastSaveError() { return lastSaveError; }
+#endif
+
+namespace {
+
+bool Saved(bool ok) {
+#ifndef _WIN32
+  lastSaveError = ok ? 0 : errno ? static_cast<uint32_t>(errno) : static_cast<uint32_t>(EIO);
+#endif
+  return ok;
+}
+
+}  // namespace
+
 bool SaveFileAtomic(const char* path, const void* data, size_t size) {
   const char* bytes = data ? static_cast<const char*>(data) : "";
-  return file_access::SaveBodyAtomic(path, {bytes, size, nullptr, nullptr});
+  errno = 0;
+  return Saved(file_access::SaveBodyAtomic(path, {bytes, size, nullptr, nullptr}));
 }
 
 bool SaveFileAtomicFrom(const char* path, ChunkSource source, void* context) {
-  return file_access::SaveBodyAtomic(path, {nullptr, 0, source, context});
+  errno = 0;
+  return Saved(file_access::SaveBodyAtomic(path, {nullptr, 0, source, context}));
 }
 
 void FreeBlock(void* block) { std::free(block); }
 
-#ifdef PLIX_WRITE_FAULT_SEAM
+#if defined(PLIX_WRITE_FAULT_SEAM) && !defined(_WIN32)
 void SetWriteFaultForTest(int64_t bytes) { file_access::writeFaultBudget = bytes < 0 ? -1 : bytes; }
 #endif

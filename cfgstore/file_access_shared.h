@@ -20,7 +20,7 @@ bool HasWildcard(const char* path);
 // How many of the next size bytes may reach the disk before the test seam's
 // simulated full disk; *fault is set when the write must then fail. Without
 // the seam (the product) every byte may.
-#ifdef PLIX_WRITE_FAULT_SEAM
+#if defined(PLIX_WRITE_FAULT_SEAM) && !defined(_WIN32)
 size_t WriteAllowance(size_t size, bool* fault);
 #else
 inline size_t WriteAllowance(size_t size, bool* fault) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -17,6 +20,63 @@
 #include "cfgstore/test_files.h"
 
 namespace {
+
+std::string FileIdentity(const std::string& path);
+
+// Every entry below the folder, links not followed, sorted.
+std::vector<std::string> AllEntriesBelow(const TempDir& dir) {
+  std::vector<std::string> names;
+  const fs::path root = fs::u8path(dir.Path(""));
+  for (auto& entry : fs::recursive_directory_iterator(root))
+    names.push_back(entry.path().lexically_relative(root).generic_u8string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+#ifdef _WIN32
+// The folder of a file as the save sees it: its final path, with a
+// backslash at the end.
+std::wstring FolderOf(const std::string& path) {
+  HANDLE file = CreateFileW(fs::u8path(path).c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  wchar_t final[1024] = L"";
+  if (file != INVALID_HANDLE_VALUE) {
+    GetFinalPathNameByHandleW(file, final, 1024, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+  }
+  std::wstring name = std::wcsncmp(final, L"\\\\?\\", 4) == 0 ? final + 4 : final;
+  return name.substr(0, name.find_last_of(L'\\') + 1);
+}
+
+// The user's own folder (%LOCALAPPDATA%) moved to folder while it lives.
+class UserFolder {
+ public:
+  explicit UserFolder(const std::string& folder) : folder_(fs::u8path(folder)) {
+    wchar_t old[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", old, MAX_PATH);
+    had_ = n > 0 && n < MAX_PATH;
+    if (had_) old_.assign(old, n);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", folder_.c_str());
+  }
+  ~UserFolder() { SetEnvironmentVariableW(L"LOCALAPPDATA", had_ ? old_.c_str() : nullptr); }
+  UserFolder(const UserFolder&) = delete;
+  UserFolder& operator=(const UserFolder&) = delete;
+  // The journals kept there.
+  std::vector<std::string> Journals() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto& entry : fs::directory_iterator(folder_ / "plixcfg", error))
+      names.push_back(entry.path().filename().u8string());
+    return names;
+  }
+  fs::path Folder() const { return folder_ / "plixcfg"; }
+
+ private:
+  fs::path folder_;
+  std::wstring old_;
+  bool had_ = false;
+};
+#endif
 
 class FileAccessTest : public ::testing::Test {
  protected:
@@ -115,6 +175,7 @@ TEST_F(FileAccessTest, WriteFileDataIntoAFolderWritesNothing) {
 
 class SaveTest : public FileAccessTest {
  protected:
+  std::vector<std::string> AllEntries() const { return AllEntriesBelow(dir); }
   void ExpectUntouched(const std::string& bytes) {
     EXPECT_EQ(ReadBytes(file), bytes);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
@@ -181,6 +242,51 @@ TEST_F(SaveTest, WriteFileDataStopsAtTheWriteFault) {
   EXPECT_EQ(WriteFileData(file.c_str(), "abcdef", 0, 0, 6, 1), 2u);
   EXPECT_EQ(ReadBytes(file), "ab");
 }
+
+// The next start removes the temporary files of the save's own naming (of
+// this version and earlier ones, which named a replace's backup the same
+// way) and nothing else.
+TEST_F(SaveTest, RepairRemovesTheSavesOwnLeftoversOnly) {
+  WriteBytes(file, "current");
+  for (const char* name : {"plix.cfg.0123abcd.tmp", "plix.cfg.ffffffff.tmp"}) WriteBytes(dir.Path(name), "left");
+  const std::vector<std::string> others = {"other.cfg.0123abcd.tmp", "plix.cfg.0123abc.tmp",
+                                           "plix.cfg.0123abcd.tmp.x", "plix.cfg.0123abcg.tmp", "plix.cfg.bak"};
+  for (const std::string& name : others) WriteBytes(dir.Path(name), "someone else's");
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), "current");
+  std::vector<std::string> expected = others;
+  expected.push_back("plix.cfg");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(AllEntries(), expected);
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(AllEntries(), expected);
+}
+
+// An earlier version killed between the two renames of its replace left no
+// plix.cfg, the old bytes under one temporary name and the new under a
+// newer one: the newest goes back under the name, never deleted.
+TEST_F(SaveTest, RepairPutsTheNewestLeftoverBackWhenTheFileIsMissing) {
+  const std::string backup = dir.Path("plix.cfg.00000001.tmp");
+  WriteBytes(backup, "old bytes");
+  fs::last_write_time(fs::u8path(backup), fs::last_write_time(fs::u8path(backup)) - std::chrono::hours(1));
+  WriteBytes(dir.Path("plix.cfg.00000002.tmp"), "new bytes");
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  ExpectUntouched("new bytes");
+  EXPECT_TRUE(RepairSaveLeftovers(dir.Path("missing.cfg").c_str()));
+}
+
+#ifdef _WIN32
+// A journal without its header was cut short before the file was touched:
+// it is removed and the file kept as it is.
+TEST_F(SaveTest, RepairRemovesAJournalCutShort) {
+  WriteBytes(file, "whole");
+  for (const std::string& journal : {std::string(40, '\0') + "old", std::string("PLIXJNL1") + std::string(30, 'x')}) {
+    WriteBytes(dir.Path("plix.cfg.journal"), journal);
+    EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+    ExpectUntouched("whole");
+  }
+}
+#endif
 
 TEST_F(SaveTest, RefusesAReadOnlyFile) {
   WriteBytes(file, "keep");
@@ -293,31 +399,29 @@ TEST_F(SaveTest, KeepsTheCreationTime) {
   ExpectUntouched("new");
 }
 
-// ReplaceFileW failing partway, in each state its documentation gives: the
-// name holds the old or the new bytes whole, with the old rights, and
-// neither the backup nor the temporary file stays.
-TEST_F(SaveTest, AReplaceFailingPartwayLeavesOneWholeFile) {
+// A replace ReplaceFileW refuses falls back to in place: the file the
+// user may write is saved, with its rights.
+TEST_F(SaveTest, AReplaceThatFailsStillSavesWithTheOldRights) {
   struct Row {
     const char* name;
     ReplaceFault fault;
-    bool saved;
   } rows[] = {
-      {"a held file, retried", ReplaceFault::kNothingMoved, true},
-      {"the new file not renamed", ReplaceFault::kNotRenamed, false},
-      {"the old file moved aside", ReplaceFault::kOldMovedAside, true},
-      {"the old file moved aside and the new one stuck", ReplaceFault::kOldMovedAsideNewFileStuck, false},
+      {"a held file, retried", ReplaceFault::kHeld},
+      {"a refused replace, written in place", ReplaceFault::kRefused},
   };
+  SetUnderWineForTest(0);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     WriteBytes(file, "old bytes");
     ASSERT_TRUE(SetDacl(file, L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1301bf;;;WD)"));
     const std::string rights = DaclText(file);
     SetReplaceFaultForTest(row.fault);
-    EXPECT_EQ(SaveFileAtomic(file.c_str(), "new", 3), row.saved);
+    EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
     SetReplaceFaultForTest(ReplaceFault::kNone);
-    ExpectUntouched(row.saved ? "new" : "old bytes");
+    ExpectUntouched("new");
     EXPECT_EQ(DaclText(file), rights);
   }
+  SetUnderWineForTest(-1);
 }
 
 TEST_F(SaveTest, RefusesALinkLeadingNowhere) {
@@ -331,6 +435,128 @@ TEST_F(SaveTest, RefusesALinkLeadingNowhere) {
   EXPECT_EQ(probe, INVALID_HANDLE_VALUE);
   if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
   for (const std::string& name : dir.Entries()) EXPECT_EQ(name, "plix.cfg");
+}
+
+// Which way a save takes, seen in whether the file stays the same file:
+// under Wine always in place; on Windows replaced, but in place for a file
+// with a second name and for one whose folder allows no new file.
+TEST_F(SaveTest, TheWayEachKindOfFileIsSaved) {
+  struct Row {
+    const char* name;
+    int underWine;
+    bool hardLinked;
+    bool closedFolder;
+    bool sameFile;
+  } rows[] = {
+      {"an ordinary file under Wine", 1, false, false, true},
+      {"an ordinary file on Windows", 0, false, false, false},
+      {"a hard-linked file on Windows", 0, true, false, true},
+      {"a file in a closed folder on Windows", 0, false, true, true},
+      {"a file in a closed folder under Wine", 1, false, true, true},
+  };
+  const std::string user = dir.Path("user");
+  fs::create_directory(fs::u8path(user));
+  UserFolder ofUser(user);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(fs::u8path(dir.Path("other.cfg")));
+    WriteBytes(file, "old bytes, longer than the new");
+    if (row.hardLinked) fs::create_hard_link(fs::u8path(file), fs::u8path(dir.Path("other.cfg")));
+    const std::string before = FileIdentity(file);
+    SetUnderWineForTest(row.underWine);
+    if (row.closedFolder) SetClosedFolderForTest(FolderOf(file));
+    EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+    SetClosedFolderForTest(L"");
+    SetUnderWineForTest(-1);
+    EXPECT_EQ(ReadBytes(file), "new");
+    if (row.hardLinked) {
+      EXPECT_EQ(ReadBytes(dir.Path("other.cfg")), "new");
+    }
+    EXPECT_EQ(FileIdentity(file) == before, row.sameFile);
+    EXPECT_TRUE(ofUser.Journals().empty());
+  }
+}
+
+// A kill at every step of a save: after the next start's repair the name
+// holds the old or the new bytes whole and nothing else is left.
+TEST_F(SaveTest, AKillAtAnyStepLeavesTheOldOrTheNewBytesAfterRepair) {
+  struct Row {
+    const char* name;
+    int underWine;
+    bool closedFolder;
+  } rows[] = {
+      {"in place, journal beside", 1, false},
+      {"in place, journal in the user's folder", 1, true},
+      {"replaced", 0, false},
+  };
+  const std::string user = dir.Path("user");
+  fs::create_directory(fs::u8path(user));
+  UserFolder ofUser(user);
+  const std::string oldBytes = std::string(200000, 'o') + "\r\n";
+  const std::string newBytes = std::string(150000, 'n') + "\r\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int olds = 0, news = 0;
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(step);
+      WriteBytes(file, oldBytes);
+      SetUnderWineForTest(row.underWine);
+      if (row.closedFolder) SetClosedFolderForTest(FolderOf(file));
+      SetKillAfterForTest(step);
+      const bool saved = SaveFileAtomic(file.c_str(), newBytes.data(), newBytes.size());
+      const int made = SetKillAfterForTest(-1);
+      EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+      SetClosedFolderForTest(L"");
+      SetUnderWineForTest(-1);
+      const std::string after = ReadBytes(file);
+      EXPECT_TRUE(after == oldBytes || after == newBytes) << after.size() << " bytes";
+      (after == oldBytes ? olds : news)++;
+      std::vector<std::string> entries = dir.Entries();
+      std::sort(entries.begin(), entries.end());
+      EXPECT_EQ(entries, (std::vector<std::string>{"plix.cfg", "user"}));
+      EXPECT_TRUE(ofUser.Journals().empty());
+      if (made <= step) {
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(after, newBytes);
+        break;
+      }
+    }
+    EXPECT_GT(olds, 0);
+    std::printf("%s: %d old, %d new\n", row.name, olds, news);
+  }
+}
+
+// A failure while writing in place (a full disk at any point) puts the old
+// bytes back from the journal, removes it and names the reason.
+TEST_F(SaveTest, AFullDiskInPlaceLeavesTheOldBytesAndSaysWhy) {
+  const std::string oldBytes(100000, 'o');
+  const std::string newBytes(120000, 'n');
+  SetUnderWineForTest(1);
+  for (int64_t budget : {int64_t{0}, int64_t{50000}, int64_t{100200}, int64_t{150000}}) {
+    SCOPED_TRACE(budget);
+    WriteBytes(file, oldBytes);
+    SetWriteFaultForTest(budget);
+    EXPECT_FALSE(SaveFileAtomic(file.c_str(), newBytes.data(), newBytes.size()));
+    SetWriteFaultForTest(-1);
+    EXPECT_EQ(LastSaveError(), static_cast<uint32_t>(ERROR_DISK_FULL));
+    ExpectUntouched(oldBytes);
+  }
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), newBytes.data(), newBytes.size()));
+  EXPECT_EQ(LastSaveError(), 0u);
+  SetUnderWineForTest(-1);
+}
+
+// With neither place for a journal, the file is not touched.
+TEST_F(SaveTest, NoPlaceForAJournalLeavesTheFileUntouched) {
+  WriteBytes(file, "old");
+  UserFolder ofUser(dir.Path("missing/user"));
+  SetUnderWineForTest(1);
+  SetClosedFolderForTest(FolderOf(file));
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  SetClosedFolderForTest(L"");
+  SetUnderWineForTest(-1);
+  EXPECT_NE(LastSaveError(), 0u);
+  ExpectUntouched("old");
 }
 
 TEST_F(FileAccessTest, ReadingAFileHeldWithoutSharingFails) {

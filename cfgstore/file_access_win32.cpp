@@ -2,15 +2,20 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cfgstore/file_access_shared.h"
+#include "cfgstore/file_access_win32_calls.h"
 
 using namespace file_access;
 
 namespace {
+
+const Win32Calls& os = kWin32Calls;
 
 // ReadFile and WriteFile move at most a DWORD of bytes per call.
 constexpr DWORD kMaxTransfer = 1u << 30;
@@ -42,36 +47,22 @@ bool FindEntry(const char* path, WIN32_FIND_DATAW* data) {
 }
 
 bool WriteAll(HANDLE file, const char* data, size_t size) {
-  bool fault;
-  size_t allowed = WriteAllowance(size, &fault);
-  while (allowed > 0) {
-    DWORD chunk = allowed > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(allowed);
+  while (size > 0) {
+    DWORD chunk = size > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+    if (!os.writeFile(file, data, chunk, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
     data += written;
-    allowed -= written;
-  }
-  if (fault) {
-    SetLastError(ERROR_DISK_FULL);
-    return false;
+    size -= written;
   }
   return true;
 }
 
-#ifdef PLIX_WRITE_FAULT_SEAM
-void (*retryHook)(void*) = nullptr;
-void* retryHookContext = nullptr;
-ReplaceFault replaceFault = ReplaceFault::kNone;
-bool stuckNewFile = false;
-#endif
-
 // The pause before another attempt at something another program holds.
-void PauseBeforeRetry() {
-#ifdef PLIX_WRITE_FAULT_SEAM
-  if (retryHook) retryHook(retryHookContext);
-#endif
-  Sleep(kRetryDelayMs);
-}
+void PauseBeforeRetry() { os.sleep(kRetryDelayMs); }
 
 HANDLE OpenForReading(const std::wstring& wide) {
   return CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -106,6 +97,20 @@ std::wstring TempNameFor(const std::wstring& target, unsigned attempt) {
   return name;
 }
 
+// A name TempNameFor gave for target's file name: eight hex digits.
+bool IsTempName(const std::wstring& fileName, const std::wstring& targetName) {
+  const size_t n = targetName.size();
+  if (fileName.size() != n + 13 || fileName.compare(0, n, targetName) != 0 || fileName[n] != L'.' ||
+      fileName.compare(n + 9, 4, L".tmp") != 0) {
+    return false;
+  }
+  for (size_t i = n + 1; i < n + 9; ++i) {
+    const wchar_t c = fileName[i];
+    if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return false;
+  }
+  return true;
+}
+
 // Sharing violations and access denials are how Windows reports a file
 // another program holds open; ReplaceFileW reports it as a file it could
 // not remove, both names left as they were.
@@ -114,93 +119,267 @@ bool IsHeld(DWORD error) {
          error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
-bool MoveIntoPlace(const std::wstring& from, const std::wstring& to, DWORD flags) {
-#ifdef PLIX_WRITE_FAULT_SEAM
-  if (stuckNewFile) {
-    stuckNewFile = false;
-    SetLastError(ERROR_ACCESS_DENIED);
+// The system's reason for the save in progress, for the failure box.
+DWORD saveError = 0;
+
+// Notes the reason of a failing step and fails.
+bool Failed() {
+  saveError = GetLastError();
+  if (saveError == 0) saveError = ERROR_GEN_FAILURE;
+  return false;
+}
+
+bool Fail(DWORD error) {
+  SetLastError(error);
+  return Failed();
+}
+
+bool SeekTo(HANDLE file, int64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != 0;
+}
+
+bool ReadExactly(HANDLE file, void* data, DWORD size) {
+  DWORD got = 0;
+  return ReadFile(file, data, size, &got, nullptr) && got == size;
+}
+
+HANDLE OpenForWriting(const std::wstring& path, DWORD access) {
+  for (int attempt = 0;; ++attempt) {
+    HANDLE file = os.createFile(path.c_str(), access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || attempt >= kRetries) {
+      return file;
+    }
+    PauseBeforeRetry();
+  }
+}
+
+// The journal: the old bytes of a file being written in place, behind a
+// header that proves them whole (their length and a checksum over all of
+// it), so that a write cut short can be undone.
+//   "PLIXJNL1", u64 old length, u32 path units, u32 0, u64 checksum,
+//   the file's path (UTF-16), the old bytes.
+constexpr char kJournalMagic[8] = {'P', 'L', 'I', 'X', 'J', 'N', 'L', '1'};
+constexpr DWORD kJournalHeaderSize = 32;
+
+struct Checksum {
+  uint64_t value = UINT64_C(14695981039346656037);  // FNV-1a
+  void Add(const void* data, size_t size) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * UINT64_C(1099511628211);
+  }
+};
+
+struct JournalHeader {
+  uint64_t length;
+  uint32_t pathUnits;
+  uint64_t checksum;
+};
+
+void PutHeader(char* out, const JournalHeader& h) {
+  std::memset(out, 0, kJournalHeaderSize);
+  std::memcpy(out, kJournalMagic, 8);
+  std::memcpy(out + 8, &h.length, 8);
+  std::memcpy(out + 16, &h.pathUnits, 4);
+  std::memcpy(out + 24, &h.checksum, 8);
+}
+
+// The journal of a file beside it: where a kill leaves it in sight of the
+// next start, and on the same disk.
+std::wstring JournalBeside(const std::wstring& target) { return target + L".journal"; }
+
+// The per-user place for the journal of a file whose folder allows no new
+// file: %LOCALAPPDATA%\plixcfg\, named after the file's full path. Empty
+// when the user has no such folder.
+std::wstring JournalOfUser(const std::wstring& target, bool makeFolder) {
+  wchar_t base[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::wstring();
+  std::wstring folder(base, n);
+  folder += L"\\plixcfg";
+  if (makeFolder) CreateDirectoryW(folder.c_str(), nullptr);
+  Checksum key;
+  key.Add(target.data(), target.size() * sizeof(wchar_t));
+  static const wchar_t hex[] = L"0123456789abcdef";
+  std::wstring name = folder + L"\\";
+  for (int i = 15; i >= 0; --i) name += hex[(key.value >> (i * 4)) & 15];
+  return name + L".journal";
+}
+
+// So that a new journal's name outlives a power cut where the file system
+// keeps names apart from data. Where a folder cannot be flushed (Windows
+// asks for write access to it) its file system keeps names itself.
+void FlushFolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return;
+  HANDLE folder = CreateFileW(path.substr(0, slash).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return;
+  os.flushFileBuffers(folder);
+  CloseHandle(folder);
+}
+
+enum class Journal { kWritten, kFolderClosed, kFailed };
+
+// Copies the file's bytes (read from its start) into a new journal and
+// flushes it. The header goes in last, so a journal cut short never passes
+// for whole. On failure no journal is left.
+Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring& journal) {
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(file, &length) || !SeekTo(file, 0)) return Failed(), Journal::kFailed;
+  HANDLE out = os.createFile(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+  if (out == INVALID_HANDLE_VALUE) {
+    Failed();
+    return GetLastError() == ERROR_ACCESS_DENIED ? Journal::kFolderClosed : Journal::kFailed;
+  }
+  JournalHeader header{static_cast<uint64_t>(length.QuadPart), static_cast<uint32_t>(target.size()), 0};
+  Checksum sum;
+  sum.Add(&header.length, 8);
+  sum.Add(&header.pathUnits, 4);
+  sum.Add(target.data(), target.size() * sizeof(wchar_t));
+  char head[kJournalHeaderSize] = {};
+  bool ok = WriteAll(out, head, sizeof head) &&
+            WriteAll(out, reinterpret_cast<const char*>(target.data()), target.size() * sizeof(wchar_t));
+  char* buffer = ok ? static_cast<char*>(std::malloc(kChunkSize)) : nullptr;
+  ok = ok && buffer;
+  for (uint64_t left = header.length; ok && left > 0;) {
+    const DWORD want = left < kChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunkSize);
+    ok = ReadExactly(file, buffer, want);
+    if (!ok) break;
+    sum.Add(buffer, want);
+    ok = WriteAll(out, buffer, want);
+    left -= want;
+  }
+  std::free(buffer);
+  header.checksum = sum.value;
+  PutHeader(head, header);
+  ok = ok && SeekTo(out, 0) && WriteAll(out, head, sizeof head) && os.flushFileBuffers(out);
+  if (!ok) Failed();
+  CloseHandle(out);
+  if (!ok) {
+    os.deleteFile(journal.c_str());
+    return Journal::kFailed;
+  }
+  FlushFolderOf(journal);
+  return Journal::kWritten;
+}
+
+enum class Rollback { kNoJournal, kUndone, kDiscarded, kFailed };
+
+// Undoes a write cut short from the journal, then removes the journal. A
+// journal that is not whole was cut short itself, before the file was
+// touched: it is only removed. One left for another file (a per-user
+// journal of another path) is left alone.
+Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool mustName) {
+  HANDLE in = CreateFileW(journal.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (in == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Rollback::kNoJournal
+                                                                          : Rollback::kFailed;
+  }
+  char head[kJournalHeaderSize];
+  JournalHeader header{};
+  LARGE_INTEGER size;
+  bool whole = GetFileSizeEx(in, &size) && ReadExactly(in, head, sizeof head) &&
+               std::memcmp(head, kJournalMagic, 8) == 0;
+  std::wstring named;
+  if (whole) {
+    std::memcpy(&header.length, head + 8, 8);
+    std::memcpy(&header.pathUnits, head + 16, 4);
+    std::memcpy(&header.checksum, head + 24, 8);
+    const uint64_t expected = kJournalHeaderSize + uint64_t{header.pathUnits} * 2 + header.length;
+    whole = header.pathUnits < 32768 && static_cast<uint64_t>(size.QuadPart) == expected;
+  }
+  if (whole) {
+    named.resize(header.pathUnits);
+    whole = header.pathUnits == 0 || ReadExactly(in, &named[0], header.pathUnits * 2);
+  }
+  if (whole && mustName && named != target) {
+    CloseHandle(in);
+    return Rollback::kNoJournal;
+  }
+  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
+  if (!buffer) {
+    CloseHandle(in);
+    return Rollback::kFailed;
+  }
+  if (whole) {
+    Checksum sum;
+    sum.Add(&header.length, 8);
+    sum.Add(&header.pathUnits, 4);
+    sum.Add(named.data(), named.size() * sizeof(wchar_t));
+    for (uint64_t left = header.length; whole && left > 0;) {
+      const DWORD want = left < kChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunkSize);
+      whole = ReadExactly(in, buffer, want);
+      sum.Add(buffer, want);
+      left -= want;
+    }
+    whole = whole && sum.value == header.checksum;
+  }
+  bool done = true;
+  if (whole) {
+    HANDLE file = OpenForWriting(target, GENERIC_WRITE);
+    done = file != INVALID_HANDLE_VALUE && SeekTo(in, kJournalHeaderSize + int64_t{header.pathUnits} * 2);
+    for (uint64_t left = header.length; done && left > 0;) {
+      const DWORD want = left < kChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunkSize);
+      done = ReadExactly(in, buffer, want) && WriteAll(file, buffer, want);
+      left -= want;
+    }
+    done = done && SeekTo(file, static_cast<int64_t>(header.length)) && os.setEndOfFile(file) &&
+           os.flushFileBuffers(file);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  std::free(buffer);
+  CloseHandle(in);
+  // Kept while it holds the only whole copy of the old bytes.
+  if (!done || !os.deleteFile(journal.c_str())) return Rollback::kFailed;
+  return whole ? Rollback::kUndone : Rollback::kDiscarded;
+}
+
+// Both places a journal of target may be. False when one is there and
+// could not be applied.
+bool RollBackJournals(const std::wstring& target) {
+  bool ok = RollBack(JournalBeside(target), target, false) != Rollback::kFailed;
+  const std::wstring ofUser = JournalOfUser(target, false);
+  if (!ofUser.empty() && RollBack(ofUser, target, true) == Rollback::kFailed) ok = false;
+  return ok;
+}
+
+// Writes the new bytes into the file itself, behind a journal: the old
+// bytes are flushed to it first, then the file is written, cut to length
+// and flushed, then the journal is removed. A failure on the way undoes the
+// write from the journal. The journal goes beside the file, or where the
+// folder allows no new file, to the user's own place; where it cannot be
+// written (a full disk, say), the file is not touched.
+bool SaveInPlace(const std::wstring& target, const SaveBody& body) {
+  if (!RollBackJournals(target)) return Fail(ERROR_ALREADY_EXISTS);
+  HANDLE file = OpenForWriting(target, GENERIC_READ | GENERIC_WRITE);
+  if (file == INVALID_HANDLE_VALUE) return Failed();
+  std::wstring journal = JournalBeside(target);
+  Journal made = WriteJournal(file, target, journal);
+  if (made == Journal::kFolderClosed) {
+    journal = JournalOfUser(target, true);
+    made = journal.empty() ? Journal::kFailed : WriteJournal(file, target, journal);
+  }
+  if (made != Journal::kWritten) {
+    CloseHandle(file);
     return false;
   }
-#endif
-  for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(from.c_str(), to.c_str(), flags | MOVEFILE_WRITE_THROUGH)) return true;
-    if (!IsHeld(GetLastError()) || attempt >= kRetries) return false;
-    PauseBeforeRetry();
-  }
-}
-
-BOOL Replace(const std::wstring& target, const std::wstring& temp, const std::wstring& backup) {
-#ifdef PLIX_WRITE_FAULT_SEAM
-  // The states ReplaceFileW documents for its failures partway.
-  const ReplaceFault fault = replaceFault;
-  replaceFault = ReplaceFault::kNone;
-  switch (fault) {
-    case ReplaceFault::kNone:
-      break;
-    case ReplaceFault::kNothingMoved:
-      SetLastError(ERROR_UNABLE_TO_REMOVE_REPLACED);
-      return FALSE;
-    case ReplaceFault::kNotRenamed:
-      SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
-      return FALSE;
-    case ReplaceFault::kOldMovedAside:
-    case ReplaceFault::kOldMovedAsideNewFileStuck:
-      if (MoveFileExW(target.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        stuckNewFile = fault == ReplaceFault::kOldMovedAsideNewFileStuck;
-        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
-      }
-      return FALSE;
-  }
-#endif
-  // The rights are already carried over by hand: an error merging them
-  // again must not fail the save.
-  return ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(),
-                      REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr);
-}
-
-// Puts temp in the place of the existing target with ReplaceFileW, which on
-// Windows keeps the target's identity (creation time, short name, streams,
-// rights). The old file goes to a backup name first, so that whatever step
-// fails, the name can be given the old or the new file whole; the backup is
-// deleted at the end. On false temp is gone too, unless the old file could
-// not be put back, when both stay: the only copies are not deleted.
-bool ReplaceIntoPlace(const std::wstring& target, const std::wstring& temp) {
-  const std::wstring backup = TempNameFor(target, 0);
-  for (int attempt = 0;; ++attempt) {
-    if (Replace(target, temp, backup)) break;
-    const DWORD error = GetLastError();
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      // The old file is at the backup name and the name is free.
-      if (MoveIntoPlace(temp, target, 0)) break;
-      if (!MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
-      DeleteFileW(temp.c_str());
-      return false;
-    }
-    if (!IsHeld(error) || attempt >= kRetries) {
-      DeleteFileW(temp.c_str());
-      return false;
-    }
-    PauseBeforeRetry();
-  }
-  DeleteFileW(backup.c_str());
-  return true;
-}
-
-// Overwrites the file's bytes through the file itself: the new bytes from
-// the start, then the end set to their length, then a flush. A sharing
-// violation at open is retried as a replace is.
-bool SaveInPlace(const std::wstring& target, const SaveBody& body) {
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0;; ++attempt) {
-    file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) break;
-    if (GetLastError() != ERROR_SHARING_VIOLATION || attempt >= kRetries) return false;
-    PauseBeforeRetry();
-  }
-  bool ok = WriteBody(body, [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
-            SetEndOfFile(file) && FlushFileBuffers(file);
-  return CloseHandle(file) && ok;
+  bool ok = SeekTo(file, 0) &&
+            WriteBody(body, [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
+            os.setEndOfFile(file) && os.flushFileBuffers(file);
+  if (!ok) Failed();
+  CloseHandle(file);
+  if (ok && os.deleteFile(journal.c_str())) return true;
+  // A journal that stays would undo this save at the next start: undone
+  // now, the failure box tells the truth.
+  if (ok) Failed();
+  RollBack(journal, target, false);
+  return false;
 }
 
 // What the save must keep of the file it replaces.
@@ -209,7 +388,7 @@ struct Target {
   bool exists = false;
   DWORD attributes = 0;
   DWORD links = 1;
-  std::string security;  // the file's DACL, as a self-relative security descriptor
+  std::string security;  // owner and DACL, as a self-relative security descriptor
 };
 
 enum class Found { kFile, kMissing, kRefused, kRightsUnreadable };
@@ -231,12 +410,11 @@ bool NameIsFree(const std::wstring& name) {
   return true;
 }
 
-bool ReadSecurity(HANDLE file, std::string* security) {
+bool ReadSecurity(HANDLE file, SECURITY_INFORMATION what, std::string* security) {
   security->resize(512);
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD needed = 0;
-    if (GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, &(*security)[0],
-                                static_cast<DWORD>(security->size()), &needed)) {
+    if (GetKernelObjectSecurity(file, what, &(*security)[0], static_cast<DWORD>(security->size()), &needed)) {
       return true;
     }
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= security->size()) return false;
@@ -245,14 +423,25 @@ bool ReadSecurity(HANDLE file, std::string* security) {
   return false;
 }
 
-// Sets the DACL read by ReadSecurity on another file, protected from the
-// folder's entries when it was.
+// Gives a new file the old one's DACL (protected from the folder's entries
+// when it was) and its owner, when that differs from the saver. False when
+// either is refused: the new file would not be what the old one was.
 bool GiveSecurity(HANDLE file, std::string& security) {
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
   if (!GetSecurityDescriptorControl(&security[0], &control, &revision)) return false;
   SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
   if (control & SE_DACL_PROTECTED) what |= PROTECTED_DACL_SECURITY_INFORMATION;
+  PSID owner = nullptr;
+  BOOL defaulted = FALSE;
+  std::string mine;
+  PSID myOwner = nullptr;
+  if (!GetSecurityDescriptorOwner(&security[0], &owner, &defaulted) || !owner ||
+      !ReadSecurity(file, OWNER_SECURITY_INFORMATION, &mine) ||
+      !GetSecurityDescriptorOwner(&mine[0], &myOwner, &defaulted) || !myOwner) {
+    return false;
+  }
+  if (!EqualSid(owner, myOwner)) what |= OWNER_SECURITY_INFORMATION;
   return SetKernelObjectSecurity(file, what, &security[0]) != 0;
 }
 
@@ -275,12 +464,13 @@ Found DescribeTarget(Target* target) {
   if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
       !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
     found = Found::kRefused;
-  } else if (!ReadSecurity(file, &target->security)) {
-    found = Found::kRightsUnreadable;
   } else {
     target->exists = true;
     target->attributes = basic.FileAttributes;
     target->links = standard.NumberOfLinks;
+    if (!ReadSecurity(file, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &target->security)) {
+      found = Found::kRightsUnreadable;
+    }
     wchar_t path[MAX_PATH + 8];
     std::wstring longer;
     wchar_t* final = path;
@@ -296,6 +486,137 @@ Found DescribeTarget(Target* target) {
   }
   CloseHandle(file);
   return found;
+}
+
+enum class SaveWay { kRefuse, kCreate, kReplace, kInPlace };
+
+// How a save is made, the whole rule in one place. A replace puts a new
+// file under the name in one step (ReplaceFileW without a backup name,
+// which keeps the creation time, attributes and streams); a write in place
+// keeps the file by nature and is made safe by its journal.
+// - Under Wine a file's rights are its Unix mode, owner and group, and a
+//   new file gets them from the umask and the saver: no Win32 call can give
+//   it the old ones, so every existing file is written in place.
+// - A file with more than one hard link: a rename would split its names.
+// - A file whose owner and rights cannot be read: a new file would have the
+//   folder's.
+// - Any other file is replaced; where the new file cannot be made beside it
+//   or given the old owner and DACL, or the replace is refused, SaveBody
+//   falls back to in place, as a file the user may write is saved.
+// A read-only file or a folder is never written; a missing one is created.
+SaveWay ChooseSaveWay(Found found, const Target& target, bool underWine) {
+  switch (found) {
+    case Found::kRefused:
+      return SaveWay::kRefuse;
+    case Found::kMissing:
+      return SaveWay::kCreate;
+    case Found::kRightsUnreadable:
+    case Found::kFile:
+      break;
+  }
+  // ReplaceFileW refuses a read-only file, MoveFileExW (on Wine at least)
+  // replaces it, and a write in place would change it.
+  if (target.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return SaveWay::kRefuse;
+  if (underWine || target.links > 1 || found == Found::kRightsUnreadable) return SaveWay::kInPlace;
+  return SaveWay::kReplace;
+}
+
+// A new file beside target holding the body, flushed; given the old file's
+// owner and DACL when there is one. kInPlace when the folder or the rights
+// refuse that.
+enum class Temp { kMade, kFailed, kRefused };
+
+Temp MakeTemp(Target& target, const SaveBody& body, std::wstring* temp) {
+  const DWORD keep =
+      target.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  const DWORD access = GENERIC_WRITE | (target.exists ? READ_CONTROL | WRITE_DAC | WRITE_OWNER : 0);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+    *temp = TempNameFor(target.path, attempt);
+    file = os.createFile(temp->c_str(), access, 0, nullptr, CREATE_NEW, keep ? keep : FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    const DWORD error = GetLastError();
+    if (file == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      Failed();
+      // A folder that allows no new file may still allow writing the file.
+      return target.exists && error == ERROR_ACCESS_DENIED ? Temp::kRefused : Temp::kFailed;
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE) return Failed(), Temp::kFailed;
+  if (target.exists && !GiveSecurity(file, target.security)) {
+    CloseHandle(file);
+    os.deleteFile(temp->c_str());
+    return Temp::kRefused;
+  }
+  bool ok = WriteBody(body, [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
+            os.flushFileBuffers(file);
+  if (!ok) Failed();
+  ok = CloseHandle(file) && ok;
+  if (ok) return Temp::kMade;
+  os.deleteFile(temp->c_str());
+  return Temp::kFailed;
+}
+
+// Puts temp in target's place in one step, retrying while another program
+// holds the file. False leaves both names as they were.
+bool ReplaceInOneStep(const std::wstring& target, const std::wstring& temp) {
+  for (int attempt = 0;; ++attempt) {
+    // The rights are already on the new file: an error merging them again
+    // must not fail the save.
+    if (os.replaceFile(target.c_str(), temp.c_str(), nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+      return true;
+    }
+    if (!IsHeld(GetLastError()) || attempt >= kRetries) return Failed();
+    PauseBeforeRetry();
+  }
+}
+
+// A ChunkSource reading an open file to its end.
+size_t ReadChunk(void* context, char* buffer, size_t capacity) {
+  DWORD got = 0;
+  const DWORD want = capacity > kMaxTransfer ? kMaxTransfer : static_cast<DWORD>(capacity);
+  return ReadFile(*static_cast<HANDLE*>(context), buffer, want, &got, nullptr) ? got : 0;
+}
+
+bool SaveBodyTo(const char* path, const SaveBody& body) {
+  Target target;
+  if (!Widen(path, target.path)) return Fail(ERROR_INVALID_NAME);
+  const Found found = DescribeTarget(&target);
+  std::wstring temp;
+  switch (ChooseSaveWay(found, target, os.underWine())) {
+    case SaveWay::kRefuse:
+      return Fail(target.attributes & FILE_ATTRIBUTE_READONLY ? ERROR_FILE_READ_ONLY : ERROR_ACCESS_DENIED);
+    case SaveWay::kInPlace:
+      return SaveInPlace(target.path, body);
+    case SaveWay::kCreate:
+      if (MakeTemp(target, body, &temp) != Temp::kMade) return false;
+      // A file made meanwhile under the name is not overwritten.
+      if (os.moveFileEx(temp.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+      Failed();
+      os.deleteFile(temp.c_str());
+      return false;
+    case SaveWay::kReplace:
+      switch (MakeTemp(target, body, &temp)) {
+        case Temp::kMade: {
+          if (ReplaceInOneStep(target.path, temp)) return true;
+          // The body is spent: the bytes are taken from the new file.
+          HANDLE made = CreateFileW(temp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+          const bool saved = made != INVALID_HANDLE_VALUE &&
+                             SaveInPlace(target.path, {nullptr, 0, ReadChunk, &made});
+          if (made != INVALID_HANDLE_VALUE) CloseHandle(made);
+          os.deleteFile(temp.c_str());
+          return saved;
+        }
+        case Temp::kRefused:
+          break;
+        case Temp::kFailed:
+          return false;
+      }
+      return SaveInPlace(target.path, body);
+  }
+  return false;
 }
 
 }  // namespace
@@ -366,63 +687,58 @@ size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t o
 }
 
 bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
-  Target target;
-  if (!Widen(path, target.path)) return false;
-  switch (DescribeTarget(&target)) {
-    case Found::kRefused:
-      return false;
-    case Found::kRightsUnreadable:
-      // A new file could not be given rights nobody can read; the file
-      // itself keeps them.
-      return SaveInPlace(target.path, body);
-    case Found::kFile:
-    case Found::kMissing:
-      break;
+  saveError = 0;
+  if (SaveBodyTo(path, body)) {
+    saveError = 0;
+    return true;
   }
-  // ReplaceFileW refuses a read-only file, MoveFileExW (on Wine at least)
-  // replaces it: refuse here.
-  if (target.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
-  // A replace would give this name a new file and leave the other names on
-  // the old one.
-  if (target.links > 1) return SaveInPlace(target.path, body);
-  const DWORD keep =
-      target.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-
-  std::wstring temp;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-    temp = TempNameFor(target.path, attempt);
-    file = CreateFileW(temp.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
-                       keep ? keep : FILE_ATTRIBUTE_NORMAL, nullptr);
-    const DWORD error = GetLastError();
-    if (file == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      // A folder that allows no new file may still allow writing the file.
-      if (target.exists && error == ERROR_ACCESS_DENIED) return SaveInPlace(target.path, body);
-      return false;
-    }
-  }
-  if (file == INVALID_HANDLE_VALUE) return false;
-
-  // Wine's ReplaceFileW keeps no rights, and a new file has the folder's:
-  // the old file's DACL (its protection included) goes on the new one here.
-  // A file created with it would have it cut by the Unix umask under Wine.
-  if (target.exists && !GiveSecurity(file, target.security)) {
-    CloseHandle(file);
-    DeleteFileW(temp.c_str());
-    return SaveInPlace(target.path, body);
-  }
-  bool ok = WriteBody(body, [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
-            FlushFileBuffers(file);
-  ok = CloseHandle(file) && ok;
-  if (!ok) {
-    DeleteFileW(temp.c_str());
-    return false;
-  }
-  if (target.exists) return ReplaceIntoPlace(target.path, temp);
-  // A file made meanwhile under the name is not overwritten.
-  if (MoveIntoPlace(temp, target.path, 0)) return true;
-  DeleteFileW(temp.c_str());
+  if (saveError == 0) saveError = ERROR_GEN_FAILURE;
   return false;
+}
+
+uint32_t LastSaveError() { return saveError; }
+
+bool RepairSaveLeftovers(const char* path) {
+  Target target;
+  if (!Widen(path, target.path)) return true;
+  const Found found = DescribeTarget(&target);
+  if (found == Found::kRefused) return true;
+  bool ok = RollBackJournals(target.path);
+
+  const size_t slash = target.path.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.path.substr(0, slash + 1);
+  const std::wstring name = target.path.substr(folder.size());
+  struct Leftover {
+    std::wstring path;
+    uint64_t written;
+  };
+  std::vector<Leftover> leftovers;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((target.path + L".????????.tmp").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTempName(data.cFileName, name)) {
+        const uint64_t written =
+            (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+        leftovers.push_back({folder + data.cFileName, written});
+      }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  if (leftovers.empty()) return ok;
+  if (found == Found::kMissing) {
+    // An earlier version, killed between the two renames of a replace,
+    // left the name empty: its new file, flushed before the renames, is the
+    // newest of them; the old one is a backup written before it.
+    auto newest = std::max_element(leftovers.begin(), leftovers.end(),
+                                   [](const Leftover& a, const Leftover& b) { return a.written < b.written; });
+    if (!os.moveFileEx(newest->path.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+    leftovers.erase(newest);
+  }
+  for (const Leftover& leftover : leftovers) {
+    if (!os.deleteFile(leftover.path.c_str())) ok = false;
+  }
+  return ok;
 }
 
 int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
@@ -445,11 +761,3 @@ int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
   return result;
 }
 
-#ifdef PLIX_WRITE_FAULT_SEAM
-void SetReplaceFaultForTest(ReplaceFault fault) { replaceFault = fault; }
-
-void SetRetryHookForTest(void (*hook)(void* context), void* context) {
-  retryHook = hook;
-  retryHookContext = context;
-}
-#endif
