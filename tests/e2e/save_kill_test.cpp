@@ -28,13 +28,11 @@ constexpr std::size_t kCfgBytes = 16u << 20;
 // qemu and a loaded machine that takes far longer than a dialog's wait.
 constexpr DWORD kLongWaitMs = 120000;
 
-// plix.cfg of about 16 MB in windowed mode, and what applying full screen
-// makes of it.
-std::string LargeCfg(const char* head) {
-  std::string cfg = head;
-  cfg += "[STAGE_INFO]\r\n";
-  for (unsigned line = 0; cfg.size() < kCfgBytes; ++line) cfg += "SCENE_" + std::to_string(line) + "_SEEN=1\r\n";
-  return cfg;
+// The 16 MB of other settings after the window's section.
+std::string LargeTail() {
+  std::string tail = "[STAGE_INFO]\r\n";
+  for (unsigned line = 0; tail.size() < kCfgBytes; ++line) tail += "SCENE_" + std::to_string(line) + "_SEEN=1\r\n";
+  return tail;
 }
 
 // Where the file sits: its folder, and for a hard-linked one its other name
@@ -46,8 +44,11 @@ struct Place {
 };
 
 // Puts the old bytes back under the name (and the link), in the file itself:
-// a folder that allows no new file allows no new name either.
+// a folder that allows no new file allows no new name either. What an
+// earlier run left is removed, so each run's leftovers are its own.
 ::testing::AssertionResult Reset(const Place& place, const std::string& bytes) {
+  for (const std::wstring& name : NamesIn(place.folder))
+    if (name != L"plix.cfg") ::DeleteFileW((place.folder + L"\\" + name).c_str());
   if (!place.link.empty()) {
     ::DeleteFileW(place.link.c_str());
     ::DeleteFileW(place.Cfg().c_str());
@@ -83,8 +84,9 @@ std::string Mix(const std::string& bytes, const std::string& old, const std::str
 // failure for each run whose outcome was neither old nor new bytes whole
 // with nothing else left, and prints the tally.
 void KillRuns(const Place& place, unsigned seed) {
-  const std::string old = LargeCfg(kWindowedCfg);
-  const std::string fresh = LargeCfg(kWindowedToFullScreen);
+  const std::string tail = LargeTail();
+  const std::string old = kWindowedCfg + tail;
+  const std::string fresh = kWindowedToFullScreen + tail;
 
   // An unkilled run: the new bytes, and how long the save takes here.
   ASSERT_TRUE(Reset(place, old));
@@ -104,7 +106,7 @@ void KillRuns(const Place& place, unsigned seed) {
 
   std::mt19937 random(seed);
   std::uniform_int_distribution<ULONGLONG> moment(0, spreadMs);
-  int olds = 0, news = 0;
+  int olds = 0, news = 0, leaving = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     ASSERT_TRUE(Reset(place, old));
     const ULONGLONG atMs = moment(random);
@@ -131,14 +133,16 @@ void KillRuns(const Place& place, unsigned seed) {
     if (bytes == fresh) ++news;
     EXPECT_TRUE(bytes == old || bytes == fresh)
         << "kill " << kill << " at " << atMs << " ms: " << Mix(bytes, old, fresh);
-    EXPECT_EQ(NamesIn(place.folder), std::vector<std::wstring>{L"plix.cfg"})
-        << "kill " << kill << " at " << atMs << " ms";
+    const std::vector<std::wstring> names = NamesIn(place.folder);
+    if (names != std::vector<std::wstring>{L"plix.cfg"}) ++leaving;
+    EXPECT_EQ(names, std::vector<std::wstring>{L"plix.cfg"}) << "kill " << kill << " at " << atMs << " ms";
     if (!place.link.empty()) {
       EXPECT_TRUE(ReadBytes(place.link) == bytes) << "kill " << kill << ": the link is no longer the file";
     }
   }
   std::cout << "kills: seed " << seed << ", moments 0-" << spreadMs << " ms: old " << olds << ", new " << news
-            << ", neither " << (kKills - olds - news) << " of " << kKills << std::endl;
+            << ", neither " << (kKills - olds - news) << " of " << kKills << "; other files left after " << leaving
+            << std::endl;
 }
 
 unsigned Seed() {
@@ -175,12 +179,9 @@ TEST_P(SaveKillTest, LeavesOldOrNewBytesWhole) {
   Player player;
   ASSERT_TRUE(Unix(L"chmod 755 " + Quoted(game) + L" && chown " + std::to_wstring(player.Uid()) + L":" +
                    std::to_wstring(kPlayersGid) + L" " + Quoted(game + L"\\plix.cfg")));
-  std::string said;
-  const int rc = player.Run(L"PlayerSide.KillsInAClosedFolder",
-                            {L"PLIX_E2E_PLAYER_FOLDER=" + game, L"PLIX_E2E_SEED=" + std::to_wstring(seed)}, &said,
-                            30 * kLongWaitMs);
-  std::cout << "the player (uid " << player.Uid() << ") said:\n" << said << std::endl;
-  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(player.Run(L"PlayerSide.KillsInAClosedFolder",
+                         {L"PLIX_E2E_PLAYER_FOLDER=" + game, L"PLIX_E2E_SEED=" + std::to_wstring(seed)},
+                         30 * kLongWaitMs));
   EXPECT_EQ(NamesIn(game), std::vector<std::wstring>{L"plix.cfg"});
 }
 

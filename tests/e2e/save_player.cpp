@@ -1,5 +1,6 @@
 #include "tests/e2e/save_player.h"
 
+#include <iostream>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -12,20 +13,25 @@ Player::Player() {
   uid = 20000 + seed() % 40000;
 }
 
-int Player::Run(const std::wstring& filter, const std::vector<std::wstring>& vars, std::string* output,
-                DWORD timeoutMs) const {
+::testing::AssertionResult Player::Run(const std::wstring& test, const std::vector<std::wstring>& vars,
+                                       DWORD timeoutMs) const {
   OpenTempFolder work;
   wchar_t self[MAX_PATH] = {};
   const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  if (!work.Ok() || n == 0 || n >= MAX_PATH) return -1;
+  if (!work.Ok() || n == 0 || n >= MAX_PATH) return ::testing::AssertionFailure() << "no folder for the player";
   std::wstring command = Quoted(PLIX_E2E_AS_PLAYER) + L" " + std::to_wstring(uid) + L" " +
                          std::to_wstring(kPlayersGid) + L" " + Quoted(L"C:\\") + L" " + Quoted(work.Path());
   command += L" " + ShellWord(L"PLIX_E2E_TOOL=" + ToolExePath());
   for (const std::wstring& var : vars) command += L" " + ShellWord(var);
-  command += L" " + Quoted(self) + L" " + ShellWord(L"--gtest_filter=" + filter);
+  command += L" " + Quoted(self) + L" " + ShellWord(L"--gtest_filter=" + test);
   const int rc = RunUnixCommand(command, nullptr, timeoutMs);
-  if (output) ReadFileBytes(std::filesystem::path(work.Path()) / "out", *output);
-  return rc;
+  std::string said;
+  ReadFileBytes(std::filesystem::path(work.Path()) / "out", said);
+  std::cout << "the player (uid " << uid << ") said:\n" << said << std::endl;
+  if (rc != 0) return ::testing::AssertionFailure() << "the player's run ended with " << rc;
+  if (said.find("[  PASSED  ] 1 test.") == std::string::npos || said.find("[  SKIPPED ]") != std::string::npos)
+    return ::testing::AssertionFailure() << "the player's case did not run";
+  return ::testing::AssertionSuccess();
 }
 
 std::wstring PlayerVar(const wchar_t* name) {

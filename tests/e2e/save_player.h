@@ -23,12 +23,12 @@ class Player {
   // A uid no account has, so no account is made or left behind.
   Player();
   unsigned Uid() const { return uid; }
-  // Runs this suite's cases matching filter as the player, with vars
-  // (NAME=VALUE) in its environment and the exe under test passed on; its
-  // exit status (-1 when it did not end within timeoutMs), what it printed
-  // in *output.
-  int Run(const std::wstring& filter, const std::vector<std::wstring>& vars, std::string* output,
-          DWORD timeoutMs) const;
+  // Runs this suite's case named test as the player, with vars (NAME=VALUE)
+  // in its environment and the exe under test passed on, and prints what it
+  // said. Success when that case ran and passed within timeoutMs: a skip
+  // (its variables lost on the way) proves nothing.
+  ::testing::AssertionResult Run(const std::wstring& test, const std::vector<std::wstring>& vars,
+                                 DWORD timeoutMs) const;
 
  private:
   unsigned uid;

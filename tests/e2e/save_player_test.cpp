@@ -5,7 +5,6 @@
 // change or not.
 #include <windows.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -51,13 +50,10 @@ TEST_P(GroupWritableTest, ThePlayersCloseSavesAndLeavesNothingElse) {
   ASSERT_EQ(before, "664 0:" + std::to_string(kPlayersGid));
 
   Player player;
-  std::string said;
-  const int rc = player.Run(L"PlayerSide.SavesTheGroupWritableFile",
-                            {L"PLIX_E2E_PLAYER_FOLDER=" + game, std::wstring(L"PLIX_E2E_PLAYER_APPLY=") +
-                                                                     (c.applied ? L"1" : L"0")},
-                            &said, 120000);
-  std::cout << "the player (uid " << player.Uid() << ") said:\n" << said << std::endl;
-  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(player.Run(L"PlayerSide.SavesTheGroupWritableFile",
+                         {L"PLIX_E2E_PLAYER_FOLDER=" + game,
+                          std::wstring(L"PLIX_E2E_PLAYER_APPLY=") + (c.applied ? L"1" : L"0")},
+                         120000));
   EXPECT_TRUE(SameBytes(c.applied ? kWindowedToFullScreen : kWindowedCfg, ReadBytes(cfg)));
   EXPECT_EQ(UnixRights(cfg), before);
   EXPECT_EQ(NamesIn(game), std::vector<std::wstring>{L"plix.cfg"});
