@@ -64,7 +64,27 @@ struct Place {
     return ::testing::AssertionFailure() << "cannot start the tool: " << Narrow(tool.Error());
   *dialog = tool.WaitDialog(kLongWaitMs);
   if (!*dialog) return ::testing::AssertionFailure() << "no dialog";
+  // Shown is not yet idle: under qemu the 16 MB may still be on its way in,
+  // and the clicks' own wait is a dialog's.
+  const bool answers = WaitUntil(
+      [&] {
+        bool ok = false;
+        Send(*dialog, WM_NULL, 0, 0, &ok);
+        return ok;
+      },
+      kLongWaitMs);
+  if (!answers) return ::testing::AssertionFailure() << "the dialog does not answer";
   return ::testing::AssertionSuccess();
+}
+
+// What a tool that did not end shows: a box's texts, or its status line.
+std::string Showing(ToolProcess& tool, HWND dialog) {
+  HWND shown = tool.WaitOtherDialog(dialog, 0);
+  if (!shown) shown = ::GetDlgItem(dialog, IDC_STATUS);
+  std::wstring all;
+  for (HWND child = ::GetWindow(shown, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    all += WindowText(child) + L" ";
+  return Narrow(all.empty() ? WindowText(shown) : all);
 }
 
 // What is wrong with bytes that are neither old nor new.
@@ -126,7 +146,8 @@ void KillRuns(const Place& place, unsigned seed) {
       HWND dialog = nullptr;
       ASSERT_TRUE(Open(next, place, &dialog)) << "the start after kill " << kill;
       Close(dialog, next.MainThreadId(), CloseRoute::kExitButton);
-      ASSERT_TRUE(next.WaitExit(kLongWaitMs)) << "the close after kill " << kill;
+      ASSERT_TRUE(next.WaitExit(kLongWaitMs)) << "the close after kill " << kill << " did not end; it shows "
+                                              << Showing(next, dialog);
     }
     const std::string bytes = ReadBytes(place.Cfg());
     if (bytes == old) ++olds;
