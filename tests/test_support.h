@@ -7,6 +7,7 @@
 // or wide strings on Windows, so names outside the ANSI code page work.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,10 +62,11 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
 // run, so a folder that a failed run left behind is passed over, not reused.
 class TempFolder {
  public:
-  explicit TempFolder(const std::string& prefix) {
+  explicit TempFolder(const std::string& prefix) : TempFolder(prefix, TempDirectory()) {}
+  // The same under base (a folder every user may enter, say).
+  TempFolder(const std::string& prefix, const std::filesystem::path& base) {
+    if (base.empty()) return;
     std::error_code error;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) return;
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -97,6 +99,11 @@ class TempFolder {
   const std::filesystem::path& Root() const { return root_; }
 
  private:
+  static std::filesystem::path TempDirectory() {
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    return error ? std::filesystem::path() : base;
+  }
   std::filesystem::path root_;
 };
 
@@ -135,6 +142,30 @@ inline bool StartUnixProgram(std::wstring commandLine) {
   ::CloseHandle(info.hThread);
   ::CloseHandle(info.hProcess);
   return true;
+}
+
+// Runs a shell command line under Wine as a Unix program and waits, at most
+// timeoutMs, for its end: its exit status (-1 when it did not end in time or
+// could not start) and, in output, what it printed. The command is quoted
+// for the Windows command line by the caller: no double quotes inside, and
+// single quotes for the shell. Its end is a status file it renames into
+// place last, as Wine tells a Unix program's end to nobody.
+inline int RunUnixCommand(const std::wstring& command, std::string* output = nullptr,
+                          DWORD timeoutMs = 60000) {
+  TempFolder work("plix-unix");
+  const std::wstring dir = work.Ok() ? UnixPath(work.Root()) : L"";
+  if (dir.empty()) return -1;
+  if (!StartUnixProgram(L"Z:\\bin\\sh -c \"(" + command + L") >'" + dir + L"/out' 2>&1; echo $? >'" + dir +
+                        L"/rc.part'; mv '" + dir + L"/rc.part' '" + dir + L"/rc'\""))
+    return -1;
+  std::string rc;
+  const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+  while (!ReadFileBytes(work.Root() / "rc", rc)) {
+    if (::GetTickCount64() >= end) return -1;
+    ::Sleep(20);
+  }
+  if (output) ReadFileBytes(work.Root() / "out", *output);
+  return std::atoi(rc.c_str());
 }
 
 // The file's DACL as SDDL text ("D:P(A;;FA;;;SY)..."), its protection

@@ -6,11 +6,13 @@
 #include <windows.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/e2e/cfg_samples.h"
+#include "tests/e2e/save_player.h"
 #include "tests/e2e/tool_run.h"
 
 namespace {
@@ -77,5 +79,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, RightsTest,
                          ::testing::Values(RightsCase{{"CloseAfterApply"}, {IDC_FULLSCREEN}, kWindowedToFullScreen},
                                            RightsCase{{"CloseWithNothingApplied"}, {}, kWindowedCfg}),
                          CaseName());
+
+// Under Wine a file's rights are its Unix mode, owner and group, which a DACL
+// only approximates (one entry for owner and group, read with execute): each
+// stays exactly as it was, the group being one the tool's user is not in.
+using UnixRightsTest = ToolRunTestWithParam<std::tuple<const char*, bool>>;
+
+TEST_P(UnixRightsTest, ModeOwnerAndGroupStayExactly) {
+  if (!OnWine()) GTEST_SKIP() << "Unix rights are Wine's";
+  const std::string mode = std::get<0>(GetParam());
+  const bool applied = std::get<1>(GetParam());
+  ASSERT_TRUE(run.WriteCfg(kWindowedCfg));
+  const std::wstring cfg = run.CfgPath();
+  ASSERT_TRUE(Unix(L"chgrp " + std::to_wstring(kPlayersGid) + L" " + Quoted(cfg) + L" && chmod " +
+                   std::wstring(mode.begin(), mode.end()) + L" " + Quoted(cfg)));
+  const std::string before = UnixRights(cfg);
+  ASSERT_EQ(before, mode + " 0:" + std::to_string(kPlayersGid));
+
+  ASSERT_TRUE(run.Open(nullptr));
+  if (applied) run.Apply({IDC_FULLSCREEN});
+  ASSERT_TRUE(run.Close());
+  EXPECT_EQ(UnixRights(cfg), before);
+  EXPECT_TRUE(SameBytes(applied ? kWindowedToFullScreen : kWindowedCfg, run.Cfg()));
+  EXPECT_EQ(run.Names(), std::vector<std::wstring>{L"plix.cfg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnixRightsTest,
+                         ::testing::Combine(::testing::Values("600", "640", "644", "660", "664", "666"),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+                           return std::string("Mode") + std::get<0>(info.param) +
+                                  (std::get<1>(info.param) ? "AfterApply" : "NothingApplied");
+                         });
 
 }  // namespace
