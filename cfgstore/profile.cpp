@@ -300,10 +300,17 @@ void DropCache() {
 
 bool Load(const char* path) {
   if (cache.path && SjisEqualNoCase(cache.path, path)) return true;
+  // A call that found no memory for its path lost its write: the next flush
+  // must still fail.
+  const bool ranOut = cache.outOfMemory && !cache.path;
   DropCache();
+  cache.outOfMemory = ranOut;
   size_t n = std::strlen(path) + 1;
   cache.path = static_cast<char*>(std::malloc(n));
-  if (!cache.path) return false;
+  if (!cache.path) {
+    cache.outOfMemory = true;
+    return false;
+  }
   std::memcpy(cache.path, path, n);
   LoadFile();
   return true;
@@ -339,8 +346,9 @@ bool Save() {
 }
 
 bool FlushCache() {
+  if (cache.outOfMemory) return false;
   if (!cache.path) return true;
-  if (cache.readFailed || cache.outOfMemory) return false;
+  if (cache.readFailed) return false;
   if (!cache.head) return true;
   DiskState state = CheckDisk();
   if (state == DiskState::kUnreadable) return false;
