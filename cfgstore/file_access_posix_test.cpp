@@ -3,6 +3,7 @@
 // temporary name, memory running out. The faults come from posix_fakes.cpp.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,17 @@ TEST_F(PosixFaultTest, SeekModesOutsideTheRangeLeaveThePosition) {
     EXPECT_EQ(WriteFileData(file.c_str(), "ab", mode, 4, 2, 0), 2u);
     EXPECT_EQ(ReadBytes(file), "ab23456789");
   }
+}
+
+// A file WriteFileData makes has the mode a new file gets from the umask.
+TEST_F(PosixFaultTest, ANewFileGetsTheModeTheUmaskAllows) {
+  const std::string made = dir.Path("new.cfg");
+  const mode_t old = umask(022);
+  EXPECT_EQ(WriteFileData(made.c_str(), "x", 0, 0, 1, 1), 1u);
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 // Memory running out at any one allocation: the lines and the store either
