@@ -99,6 +99,25 @@ TEST_F(PosixFaultTest, ReadFaults) {
   }
 }
 
+TEST_F(PosixFaultTest, WriteFaults) {
+  // Interrupted: written again, whole.
+  fakes::writeFailures = 2;
+  fakes::writeErrno = EINTR;
+  EXPECT_EQ(WriteFileData(file.c_str(), "abc", 0, 0, 3, 1), 3u);
+  EXPECT_EQ(ReadBytes(file), "abc");
+  fakes::writeFailures = 1;
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(ReadBytes(file), "new");
+
+  // A device that is full: the write ends, having written nothing.
+  EXPECT_EQ(WriteFileData("/dev/full", "abc", 0, 0, 3, 0), 0u);
+  fakes::writeFailures = 1;
+  fakes::writeErrno = EIO;
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "other", 5));
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
 TEST_F(PosixFaultTest, AnInterruptedOpenIsOpenedAgain) {
   fakes::openFailures = 2;
   fakes::openErrno = EINTR;
@@ -145,11 +164,13 @@ TEST_F(PosixFaultTest, DescriptorZeroIsAGoodDescriptor) {
   const bool saved_ok = SaveFileAtomic(file.c_str(), "new\r\n", 5);
   std::string chunks;
   const int read = ReadFileChunks(file.c_str(), Collect, &chunks);
+  const size_t written = WriteFileData(file.c_str(), "!", 2, 0, 1, 0);
   dup2(saved, 0);
   close(saved);
   EXPECT_TRUE(saved_ok);
   EXPECT_EQ(read, 1);
-  EXPECT_EQ(ReadBytes(file), "new\r\n");
+  EXPECT_EQ(written, 1u);
+  EXPECT_EQ(ReadBytes(file), "new\r\n!");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
 }
 

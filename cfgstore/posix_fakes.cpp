@@ -10,6 +10,7 @@ extern "C" {
 void* __real_malloc(size_t size);
 void* __real_realloc(void* block, size_t size);
 ssize_t __real_read(int fd, void* buffer, size_t size);
+ssize_t __real_write(int fd, const void* buffer, size_t size);
 int __real_open(const char* path, int flags, ...);
 }
 
@@ -18,6 +19,8 @@ namespace fakes {
 long allocationsLeft = -1;
 int readFailures = 0;
 int readErrno = 0;
+int writeFailures = 0;
+int writeErrno = 0;
 size_t readLimit = 0;
 int openFailures = 0;
 int openErrno = 0;
@@ -25,8 +28,8 @@ bool everyNameTaken = false;
 
 void Clear() {
   allocationsLeft = -1;
-  readFailures = openFailures = 0;
-  readErrno = openErrno = 0;
+  readFailures = writeFailures = openFailures = 0;
+  readErrno = writeErrno = openErrno = 0;
   readLimit = 0;
   everyNameTaken = false;
 }
@@ -59,6 +62,15 @@ ssize_t __wrap_read(int fd, void* buffer, size_t size) {
   }
   if (fakes::readLimit > 0 && size > fakes::readLimit) size = fakes::readLimit;
   return __real_read(fd, buffer, size);
+}
+
+ssize_t __wrap_write(int fd, const void* buffer, size_t size) {
+  if (fakes::writeFailures > 0) {
+    --fakes::writeFailures;
+    errno = fakes::writeErrno;
+    return -1;
+  }
+  return __real_write(fd, buffer, size);
 }
 
 int __wrap_open(const char* path, int flags, ...) {

@@ -12,6 +12,9 @@ extern long allocationsLeft;
 // The next readFailures calls of read fail with readErrno.
 extern int readFailures;
 extern int readErrno;
+// The next writeFailures calls of write fail with writeErrno.
+extern int writeFailures;
+extern int writeErrno;
 // Each read returns at most this many bytes; 0: no limit.
 extern size_t readLimit;
 // The next openFailures calls of open fail with openErrno.
