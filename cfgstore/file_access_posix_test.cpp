@@ -165,11 +165,16 @@ TEST_F(PosixFaultTest, DescriptorZeroIsAGoodDescriptor) {
   std::string chunks;
   const int read = ReadFileChunks(file.c_str(), Collect, &chunks);
   const size_t written = WriteFileData(file.c_str(), "!", 2, 0, 1, 0);
+  size_t size = 0;
+  char* block = ReadWholeFile(file.c_str(), &size);
+  const std::string whole = block ? std::string(block, size) : "";
+  FreeBlock(block);
   dup2(saved, 0);
   close(saved);
   EXPECT_TRUE(saved_ok);
   EXPECT_EQ(read, 1);
   EXPECT_EQ(written, 1u);
+  EXPECT_EQ(whole, "new\r\n!");
   EXPECT_EQ(ReadBytes(file), "new\r\n!");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
 }
@@ -222,10 +227,11 @@ TEST_F(PosixFaultTest, MemoryRunningOutAtAnyAllocation) {
       WriteBytes(file, kText);
       CfgReset();
       fakes::allocationsLeft = n;
+      // A write first: its lookup makes the first room for names.
+      EXPECT_EQ(CfgWriteString("S", "A", "9", file.c_str()), 1);
+      EXPECT_EQ(CfgWriteString("S", "C", "3", file.c_str()), 1);
       CfgReadInt("S", "A", 0, file.c_str());
-      CfgWriteString("S", "A", "9", file.c_str());
-      CfgWriteString("S", "C", "3", file.c_str());
-      CfgWriteString("T", "K", "1", file.c_str());
+      EXPECT_EQ(CfgWriteString("T", "K", "1", file.c_str()), 1);
       const long left = fakes::allocationsLeft;
       fakes::allocationsLeft = -1;
       if (changedOnDisk) WriteBytes(file, before);
