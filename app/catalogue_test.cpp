@@ -470,4 +470,27 @@ const RestoreCase kRestoreCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, RestoreTest, ::testing::ValuesIn(kRestoreCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --- the archive rows' load order --------------------------------------------
+
+// Setting the header box writes the data check, as a handler reacting to
+// the box may: only a load that read both first shows the file's value.
+class HeaderBoxWrites : public FakeButtons {
+ public:
+  explicit HeaderBoxWrites(const std::string& path) : path_(path) {}
+  void CheckDlgButton(int id, unsigned state) override {
+    FakeButtons::CheckDlgButton(id, state);
+    if (id == IDC_PACK_HEADER_CHECK) CfgWriteString("SYSTEM_INFO", "PACK_DATA_CHECK", "0", path_.c_str());
+  }
+
+ private:
+  std::string path_;
+};
+
+TEST_F(CatalogueTest, BothArchiveChecksAreReadBeforeEitherBoxIsSet) {
+  ASSERT_TRUE(WriteFileBytes(file_, Crlf({"[SYSTEM_INFO]", "PACK_HEADER_CHECK=1", "PACK_DATA_CHECK=1"})));
+  HeaderBoxWrites buttons(path_);
+  LoadSettings(buttons, path_.c_str(), loaded_);
+  EXPECT_EQ(buttons.IsDlgButtonChecked(IDC_PACK_DATA_CHECK), 1u);
+}
+
 }  // namespace

@@ -2,10 +2,16 @@
 //
 // Lines are separated by CR LF pairs; a CR or LF on its own is an ordinary
 // byte of its line. A list is named by its first line (the head) and owns
-// every line and text in it: free it with CfgFreeList, change a line's text
-// only with CfgSetLineText, and add lines only with CfgInsertLine (the head
-// stays the first line). Any length of line or text is handled; a null
-// result means the list is empty or memory ran out.
+// every line and text in it: each line is a block from malloc, and its text
+// is null, the bytes directly after the line in that same block, or a block
+// of its own from malloc. So a line made by the caller in that way may join
+// a list. Free a list with CfgFreeList, and add lines with CfgInsertLine
+// (the head stays the first line). Any length of line or text is handled; a
+// null result means the list is empty or memory ran out.
+//
+// The tool itself calls CfgParseLines, CfgInsertLine, CfgSetLineText,
+// CfgJoinStart/CfgJoinNext and CfgFreeList (through the profile cache);
+// CfgJoinLines is there for the library's users.
 #pragma once
 
 #include <cstddef>
@@ -21,19 +27,6 @@ struct CfgLine {
 // text ending in CR LF gains no empty line at its end; a last line without
 // CR LF is kept. The text should hold no NUL: a line's text would end there.
 CfgLine* CfgParseLines(const char* text, size_t length);
-
-// CfgParseLines without copying: takes over buffer, which holds length bytes
-// of text and one spare byte after them (the layout ReadWholeFile gives).
-// The CR of each CR LF pair becomes the NUL ending its line and nothing else
-// in the buffer changes, so while the list lives, buffer with every NUL
-// turned back into CR is the original text (when that held no NUL). The
-// buffer is freed with the list, or at once when length is 0 or memory runs
-// out (then the result is null).
-CfgLine* CfgAdoptLines(char* buffer, size_t length);
-
-// True when size bytes of data equal size bytes of an adopted buffer read
-// with each NUL as CR, that is, the original text there.
-bool CfgMatchesAdopted(const char* buffer, const char* data, size_t size);
 
 // A new block holding every line's text followed by CR LF, the last line's
 // included, and one NUL not counted in the length; lengthOut (may be null)

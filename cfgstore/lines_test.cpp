@@ -107,19 +107,6 @@ TEST(LinesTest, AMegabyteLineStaysWhole) {
   CfgFreeList(head);
 }
 
-TEST(LinesTest, AdoptedBufferKeepsTheOriginalWithNulForEachPairedCr) {
-  std::string text = "A\r\n\r\nB\rC\nD\r\n";
-  char* buffer = static_cast<char*>(std::malloc(text.size() + 1));
-  std::memcpy(buffer, text.data(), text.size());
-  CfgLine* head = CfgAdoptLines(buffer, text.size());
-  EXPECT_EQ(Texts(head), (std::vector<std::string>{"A", kNull, "B\rC\nD"}));
-  EXPECT_EQ(std::string(buffer, text.size()), std::string("A\0\n\0\nB\rC\nD\0\n", 12));
-  CfgFreeList(head);
-
-  // An empty buffer is freed at once (the sanitizer would report a leak).
-  EXPECT_EQ(CfgAdoptLines(static_cast<char*>(std::malloc(1)), 0), nullptr);
-}
-
 TEST(LinesTest, InsertPlacesLinesAndLinksBothWays) {
   std::string text = "[A]\r\nX=1\r\n[B]";
   CfgLine* head = CfgParseLines(text.data(), text.size());
@@ -224,27 +211,6 @@ TEST(LinesTest, JoinInPiecesMatchesTheWholeJoin) {
     EXPECT_EQ(CfgJoinNext(&cursor, buffer.data(), capacity), 0u);
   }
   CfgFreeList(head);
-}
-
-// The adopted buffer still tells the original text, byte for byte.
-TEST(LinesTest, PropertyAdoptedBufferMatchesOnlyTheOriginal) {
-  std::mt19937 random(7);
-  const char alphabet[] = {'\r', '\n', 'a', '\x0d', '\xff', '\x80'};
-  for (int round = 0; round < 500; ++round) {
-    std::string text;
-    size_t length = random() % 200 + 1;
-    while (text.size() < length) text += alphabet[random() % sizeof alphabet];
-    SCOPED_TRACE(::testing::Message() << "round " << round << " length " << text.size());
-    char* buffer = static_cast<char*>(std::malloc(text.size() + 1));
-    std::memcpy(buffer, text.data(), text.size());
-    CfgLine* head = CfgAdoptLines(buffer, text.size());
-    ASSERT_TRUE(CfgMatchesAdopted(buffer, text.data(), text.size()));
-    std::string changed = text;
-    size_t at = random() % changed.size();
-    changed[at] = changed[at] == '\r' ? '\0' : '\r';
-    ASSERT_FALSE(CfgMatchesAdopted(buffer, changed.data(), changed.size())) << "changed at " << at;
-    CfgFreeList(head);
-  }
 }
 
 }  // namespace

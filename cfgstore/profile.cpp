@@ -21,9 +21,14 @@ struct WriteRecord {
 
 enum class Identity { kUnknown, kMissing, kBytes };
 
-struct HeaderEntry {
-  CfgLine* line;
-  uint32_t nameHash;
+// The file's bytes as a length and a 64-bit hash, taken a word at a time
+// in any split of chunks: keeping the bytes themselves would add the file's
+// size to what a load holds.
+struct Fingerprint {
+  uint64_t length;
+  uint64_t hash;
+  unsigned char tail[8];
+  size_t tailLength;
 };
 
 struct CfgCache {
@@ -31,22 +36,14 @@ struct CfgCache {
   char* path;
   bool readFailed;
   bool outOfMemory;  // a write or lookup ran short: the cache is not saved
-  // What the file held at load; the bytes are the adopted buffer of head.
+  // What the file held at load.
   Identity identity;
-  const char* original;
-  size_t originalLength;
+  Fingerprint loaded;
   WriteRecord* writes;
   WriteRecord** lastWrite;
   // Where names are extracted and lines built; it only ever grows.
   char* scratch;
   size_t scratchSize;
-  // The header lines in file order with a hash of their names, so a lookup
-  // visits only the lines of its own section; when not valid (memory ran
-  // out) lookups walk every line instead.
-  HeaderEntry* headers;
-  size_t headerCount;
-  size_t headerRoom;
-  bool headersValid;
 };
 
 CfgCache cache;
@@ -80,50 +77,17 @@ const char* SectionName(const char* header) {
   return cache.scratch;
 }
 
-// Names equal under SjisEqualNoCase hash alike: every ASCII letter is
-// folded, so a byte compared exactly is folded in both names alike.
-uint32_t NameHash(const char* name) {
-  uint32_t hash = 2166136261u;
-  for (; *name; ++name) {
-    unsigned char c = static_cast<unsigned char>(*name);
-    hash = (hash ^ (c >= 'a' && c <= 'z' ? c - 32 : c)) * 16777619u;
-  }
-  return hash;
-}
-
-void AddHeader(CfgLine* header) {
-  if (!cache.headersValid) return;
-  const char* name = SectionName(header->text);
-  if (name && cache.headerCount == cache.headerRoom) {
-    size_t room = cache.headerRoom ? cache.headerRoom * 2 : 16;
-    void* grown = room < SIZE_MAX / sizeof(HeaderEntry)
-                      ? std::realloc(cache.headers, room * sizeof(HeaderEntry))
-                      : nullptr;
-    if (grown) {
-      cache.headers = static_cast<HeaderEntry*>(grown);
-      cache.headerRoom = room;
-    } else {
-      name = nullptr;
-    }
-  }
-  if (!name) {
-    cache.headersValid = false;
-    return;
-  }
-  cache.headers[cache.headerCount++] = {header, NameHash(name)};
-}
-
-void IndexLines() {
-  cache.headerCount = 0;
-  cache.headersValid = true;
-  for (CfgLine* line = cache.head; line; line = line->next) {
-    if (IsHeader(line->text)) AddHeader(line);
-  }
-}
-
 bool NamedAs(const CfgLine* header, const char* name) {
   const char* found = SectionName(header->text);
   return found && SjisEqualNoCase(found, name);
+}
+
+// The first header line named name from line on, or null.
+CfgLine* NextHeaderNamed(CfgLine* line, const char* name) {
+  for (; line; line = line->next) {
+    if (IsHeader(line->text) && NamedAs(line, name)) return line;
+  }
+  return nullptr;
 }
 
 // For a key line, extracts its key into the scratch buffer and returns its
@@ -132,34 +96,6 @@ const char* SplitKeyLine(const char* text) {
   if (!text || !*text || text[0] == '[' || !std::strchr(text, '=') || !RoomFor(text)) return nullptr;
   const char* stop = ExtractToken(text, cache.scratch, "=", true);
   return *stop == '=' ? stop + 1 : stop;
-}
-
-// Steps through the header lines named name, in file order.
-struct HeaderWalk {
-  const char* name;
-  uint32_t nameHash;
-  size_t next;     // in the index
-  CfgLine* from;   // where a walk over every line resumes
-};
-
-HeaderWalk StartWalk(const char* name) { return {name, NameHash(name), 0, cache.head}; }
-
-CfgLine* NextHeaderNamed(HeaderWalk* walk) {
-  if (cache.headersValid) {
-    while (walk->next < cache.headerCount) {
-      const HeaderEntry& entry = cache.headers[walk->next++];
-      if (entry.nameHash == walk->nameHash && NamedAs(entry.line, walk->name)) return entry.line;
-    }
-    return nullptr;
-  }
-  for (CfgLine* line = walk->from; line; line = line->next) {
-    if (IsHeader(line->text) && NamedAs(line, walk->name)) {
-      walk->from = line->next;
-      return line;
-    }
-  }
-  walk->from = nullptr;
-  return nullptr;
 }
 
 // The first key line named key from first up to the next header, or null.
@@ -176,8 +112,8 @@ CfgLine* FindKey(CfgLine* first, const char* key, const char** value) {
 int CfgLookupInt(const char* section, const char* key, int defaultValue) {
   const char* value = nullptr;
   bool found = section[0] == '\0' && FindKey(cache.head, key, &value);
-  HeaderWalk walk = StartWalk(section);
-  for (CfgLine* header; !found && (header = NextHeaderNamed(&walk));) {
+  for (CfgLine* header = cache.head; !found && (header = NextHeaderNamed(header, section));
+       header = header->next) {
     found = FindKey(header->next, key, &value) != nullptr;
   }
   int result = defaultValue;
@@ -185,10 +121,7 @@ int CfgLookupInt(const char* section, const char* key, int defaultValue) {
   return result;
 }
 
-CfgLine* CfgFindSection(const char* name) {
-  HeaderWalk walk = StartWalk(name);
-  return NextHeaderNamed(&walk);
-}
+CfgLine* CfgFindSection(const char* name) { return NextHeaderNamed(cache.head, name); }
 
 // Builds first + middle + last into the scratch buffer.
 const char* BuildLine(const char* first, const char* middle, const char* last) {
@@ -200,11 +133,6 @@ const char* BuildLine(const char* first, const char* middle, const char* last) {
   return cache.scratch;
 }
 
-// A written line that starts with '[' is a header from now on.
-void NoteWrittenLine(const char* built) {
-  if (IsHeader(built)) IndexLines();
-}
-
 // The line now holding key in the section below headerLine, null when the
 // key is not there; *failed tells a match that ran out of memory.
 CfgLine* CfgReplaceKey(CfgLine* headerLine, const char* key, const char* value, bool* failed) {
@@ -213,7 +141,6 @@ CfgLine* CfgReplaceKey(CfgLine* headerLine, const char* key, const char* value, 
   if (!line) return nullptr;
   const char* built = BuildLine(key, "=", value);
   *failed = !built || !CfgSetLineText(cache.head, line, built);
-  if (!*failed) NoteWrittenLine(built);
   return line;
 }
 
@@ -224,14 +151,11 @@ bool ApplyWrite(const char* section, const char* key, const char* value) {
     header = built ? CfgInsertLine(cache.head, nullptr, built) : nullptr;
     if (!header) return false;
     if (!cache.head) cache.head = header;
-    AddHeader(header);
   }
   bool failed = false;
   if (CfgReplaceKey(header, key, value, &failed)) return !failed;
   const char* built = BuildLine(key, "=", value);
-  if (!built || !CfgInsertLine(cache.head, header, built)) return false;
-  NoteWrittenLine(built);
-  return true;
+  return built && CfgInsertLine(cache.head, header, built);
 }
 
 bool RecordWrite(const char* section, const char* key, const char* value) {
@@ -261,42 +185,109 @@ void FreeWrites() {
 void DropLines() {
   CfgFreeList(cache.head);
   cache.head = nullptr;
-  std::free(cache.headers);
-  cache.headers = nullptr;
-  cache.headerCount = cache.headerRoom = 0;
-  cache.headersValid = true;
-  cache.original = nullptr;
-  cache.originalLength = 0;
+  cache.loaded = Fingerprint();
   cache.identity = Identity::kUnknown;
+}
+
+void Mix(Fingerprint* f, uint64_t word) {
+  f->hash = (f->hash ^ word) * 0xff51afd7ed558ccdull;
+  f->hash ^= f->hash >> 32;
+}
+
+void AddBytes(Fingerprint* f, const char* data, size_t size) {
+  f->length += size;
+  while (size > 0) {
+    if (f->tailLength == 0 && size >= 8) {
+      uint64_t word;
+      std::memcpy(&word, data, 8);
+      Mix(f, word);
+      data += 8;
+      size -= 8;
+      continue;
+    }
+    f->tail[f->tailLength++] = static_cast<unsigned char>(*data++);
+    --size;
+    if (f->tailLength == 8) {
+      uint64_t word;
+      std::memcpy(&word, f->tail, 8);
+      Mix(f, word);
+      f->tailLength = 0;
+    }
+  }
+}
+
+bool SameBytes(Fingerprint a, Fingerprint b) {
+  return a.length == b.length && a.hash == b.hash && a.tailLength == b.tailLength &&
+         std::memcmp(a.tail, b.tail, a.tailLength) == 0;
+}
+
+// A load splits the file into lines as its chunks arrive; a line's bytes
+// wait in pending until its CR LF (which may straddle two chunks).
+struct Loader {
+  CfgLine* last;
+  char* pending;
+  size_t pendingLength;
+  size_t pendingRoom;
+  bool failed;  // a NUL byte, 2 GiB or more, or memory ran out
+};
+
+bool AddPending(Loader* l, const char* data, size_t size) {
+  if (l->pendingLength + size + 1 > l->pendingRoom) {
+    size_t room = l->pendingRoom * 2 > l->pendingLength + size + 1 ? l->pendingRoom * 2
+                                                                     : l->pendingLength + size + 1;
+    char* grown = static_cast<char*>(std::realloc(l->pending, room));
+    if (!grown) return false;
+    l->pending = grown;
+    l->pendingRoom = room;
+  }
+  std::memcpy(l->pending + l->pendingLength, data, size);
+  l->pendingLength += size;
+  l->pending[l->pendingLength] = '\0';
+  return true;
+}
+
+bool EndLine(Loader* l, size_t length) {
+  l->pending[length] = '\0';
+  l->pendingLength = 0;
+  CfgLine* line = CfgInsertLine(cache.head, l->last, l->pending);
+  if (!line) return false;
+  if (!cache.head) cache.head = line;
+  l->last = line;
+  return true;
+}
+
+const uint64_t kTooLarge = uint64_t{1} << 31;
+
+bool LoadChunk(void* context, const char* data, size_t size) {
+  Loader* l = static_cast<Loader*>(context);
+  AddBytes(&cache.loaded, data, size);
+  // A line's text ends at its NUL, so a flush would cut such a file short.
+  l->failed = std::memchr(data, 0, size) || cache.loaded.length >= kTooLarge;
+  for (const char* end = data + size; !l->failed && data < end;) {
+    const char* lf = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
+    const char* stop = lf ? lf + 1 : end;
+    l->failed = !AddPending(l, data, static_cast<size_t>(stop - data));
+    data = stop;
+    const size_t n = l->pendingLength;
+    if (!l->failed && lf && n >= 2 && l->pending[n - 2] == '\r') l->failed = !EndLine(l, n - 2);
+  }
+  return !l->failed;
 }
 
 // Reads the cached path into the (empty) cache, recording what it held.
 void LoadFile() {
-  size_t size = 0;
-  char* image = ReadWholeFile(cache.path, &size);
-  if (!image) {
-    if (FileExists(cache.path)) {
-      cache.readFailed = true;
-    } else {
-      cache.identity = Identity::kMissing;
-    }
-    return;
-  }
-  // A line's text ends at its NUL, so a flush would cut such a file short.
-  if (std::memchr(image, 0, size)) {
-    FreeBlock(image);
+  Loader l = {};
+  int read = ReadFileChunks(cache.path, LoadChunk, &l);
+  if (read == 1 && !l.failed && l.pendingLength > 0) l.failed = !EndLine(&l, l.pendingLength);
+  std::free(l.pending);
+  if (read == 1 && !l.failed) {
+    cache.identity = Identity::kBytes;
+  } else if (read < 0) {
+    cache.identity = Identity::kMissing;
+  } else {
+    DropLines();
     cache.readFailed = true;
-    return;
   }
-  cache.head = CfgAdoptLines(image, size);
-  if (size > 0 && !cache.head) {
-    cache.readFailed = true;
-    return;
-  }
-  IndexLines();
-  cache.identity = Identity::kBytes;
-  cache.original = size > 0 ? image : nullptr;
-  cache.originalLength = size;
 }
 
 void DropCache() {
@@ -309,38 +300,37 @@ void DropCache() {
 
 bool Load(const char* path) {
   if (cache.path && SjisEqualNoCase(cache.path, path)) return true;
+  // A call that found no memory for its path lost its write: the next flush
+  // must still fail.
+  const bool ranOut = cache.outOfMemory && !cache.path;
   DropCache();
+  cache.outOfMemory = ranOut;
   size_t n = std::strlen(path) + 1;
   cache.path = static_cast<char*>(std::malloc(n));
-  if (!cache.path) return false;
+  if (!cache.path) {
+    cache.outOfMemory = true;
+    return false;
+  }
   std::memcpy(cache.path, path, n);
   LoadFile();
   return true;
 }
 
-struct Comparison {
-  const char* original;  // the adopted buffer
-  size_t length;
-  size_t offset;
-  bool same;
-};
-
-bool CompareChunk(void* context, const char* data, size_t size) {
-  Comparison& c = *static_cast<Comparison*>(context);
-  c.same = c.same && size <= c.length - c.offset && CfgMatchesAdopted(c.original + c.offset, data, size);
-  c.offset += size;
-  return c.same;
+bool FingerprintChunk(void* context, const char* data, size_t size) {
+  AddBytes(static_cast<Fingerprint*>(context), data, size);
+  return true;
 }
 
 enum class DiskState { kUnchanged, kChanged, kGone, kUnreadable };
 
 // Judged by the bytes, not the time stamp: FAT keeps only two seconds.
 DiskState CheckDisk() {
-  Comparison c = {cache.original, cache.originalLength, 0, cache.identity == Identity::kBytes};
-  int read = ReadFileChunks(cache.path, CompareChunk, &c);
+  Fingerprint now = {};
+  int read = ReadFileChunks(cache.path, FingerprintChunk, &now);
   if (read == 0) return DiskState::kUnreadable;
   if (read < 0) return cache.identity == Identity::kMissing ? DiskState::kUnchanged : DiskState::kGone;
-  return c.same && c.offset == c.length ? DiskState::kUnchanged : DiskState::kChanged;
+  return cache.identity == Identity::kBytes && SameBytes(now, cache.loaded) ? DiskState::kUnchanged
+                                                                           : DiskState::kChanged;
 }
 
 size_t NextJoinedChunk(void* context, char* buffer, size_t capacity) {
@@ -356,8 +346,9 @@ bool Save() {
 }
 
 bool FlushCache() {
+  if (cache.outOfMemory) return false;
   if (!cache.path) return true;
-  if (cache.readFailed || cache.outOfMemory) return false;
+  if (cache.readFailed) return false;
   if (!cache.head) return true;
   DiskState state = CheckDisk();
   if (state == DiskState::kUnreadable) return false;
@@ -378,10 +369,7 @@ bool FlushCache() {
 
 }  // namespace
 
-void CfgReset() {
-  cache = CfgCache();
-  cache.headersValid = true;
-}
+void CfgReset() { cache = CfgCache(); }
 
 void CfgFreeLines() {
   DropLines();

@@ -9,8 +9,13 @@
 // text is kept as bytes.
 //
 // A file that exists but cannot be read (locked, access denied, a directory,
-// a short read, 2 GiB or larger, or holding a NUL byte) is never replaced:
-// reads give their defaults, writes stay in memory, CfgFlush fails.
+// a read error, 2 GiB or larger, holding a NUL byte, or memory running out
+// while it loads) is never replaced: reads give their defaults, writes stay
+// in memory, CfgFlush fails.
+//
+// The tool itself calls CfgReset, CfgLoad, CfgReadFailed, CfgReadInt,
+// CfgWriteString and CfgFlush; CfgFreeLines is there for the library's
+// users.
 #pragma once
 
 // Empties the cache without freeing (once, before the first use).
@@ -18,7 +23,7 @@ void CfgReset();
 
 // Frees the cached lines and the writes applied to them; the cached path
 // stays, and a later flush of new writes replays them onto the file as it
-// then is on disk.
+// then is on disk. A file missing then is not made: that flush fails.
 void CfgFreeLines();
 
 // The integer value of key in section (its first occurrence), or
@@ -33,7 +38,8 @@ int CfgWriteString(const char* section, const char* key, const char* value, cons
 
 // Writes the cached lines back with CR LF after every line, replacing the
 // file in one step, and empties the cache. When the file changed on disk
-// since it was loaded (judged by its bytes), the stale copy is never written:
+// since it was loaded (judged by its bytes: their length and a 64-bit hash
+// of them), the stale copy is never written:
 // with no writes applied nothing is written; otherwise the writes are
 // replayed, in order, onto the file as it now is, and that is saved. A file
 // deleted since its load is not made anew (false when writes were applied).

@@ -358,6 +358,14 @@ TEST_F(ProfileTest, AFileChangedToUnreadableIsNotReplaced) {
   WriteBytes(file, now);
   EXPECT_FALSE(CfgFlush());
   ExpectFile(now);
+
+  // A folder put in its place.
+  WriteBytes(file, "[S]\r\nA=1\r\n");
+  CfgWriteString("S", "A", "2", path());
+  fs::remove(fs::u8path(file));
+  fs::create_directory(fs::u8path(file));
+  EXPECT_FALSE(CfgFlush());
+  EXPECT_TRUE(fs::is_directory(fs::u8path(file)));
 }
 
 TEST_F(ProfileTest, FreedLinesAreNotWrittenOverTheFile) {
@@ -368,6 +376,14 @@ TEST_F(ProfileTest, FreedLinesAreNotWrittenOverTheFile) {
   CfgWriteString("S", "B", "3", path());
   EXPECT_TRUE(CfgFlush());
   ExpectFile("[S]\r\nA=1\r\nB=3\r\n");
+
+  // Missing at load: freeing forgets that, and the file is still not made.
+  fs::remove(fs::u8path(file));
+  CfgWriteString("S", "A", "2", path());
+  CfgFreeLines();
+  CfgWriteString("S", "B", "3", path());
+  EXPECT_FALSE(CfgFlush());
+  EXPECT_TRUE(dir.Entries().empty());
 }
 
 // A 10 MB file of 100,000 lines: 100 sections of 500 keys and 500 comments.
@@ -423,6 +439,7 @@ TEST_F(ProfileTest, OddFilesLoadApplyAndFlush) {
        "[S\x83\r\n[S]\r\nK=2\r\n"},
       {"no final line break", "[S]\r\nK=1", {{"S", "K", -1, 1}}, {{"T", "K", "2"}},
        "[S]\r\nK=1\r\n[T]\r\nK=2\r\n"},
+      {"one byte", "x", {{"", "x", -1, -1}}, {{"T", "K", "2"}}, "x\r\n[T]\r\nK=2\r\n"},
       // The engine reads bytes, so a header after a BOM is no header to it either.
       {"a UTF-8 BOM before the first header", "\xef\xbb\xbf[WINDOW_STATUS]\r\nWINDOW_MODE=1\r\n",
        {{"WINDOW_STATUS", "WINDOW_MODE", -1, -1}, {"", "WINDOW_MODE", -1, 1}},

@@ -36,6 +36,7 @@ TEST(SjisEqualNoCase, Table) {
     int equal;
   } rows[] = {
       {"window_mode", "WINDOW_MODE", 1},
+      {"resolving_zoom_mode", "RESOLVING_ZOOM_MODE", 1},  // 'z' ends the fold
       {"WINDOW_MODE", "window_mode", 1},
       {"", "", 1},
       {"A", "AB", 0},
@@ -159,6 +160,9 @@ TEST(ParseInteger, Table) {
       {"3-", -30},
       {"0x1F", 31},
       {"0x1f", 31},
+      {"0x19", 25},
+      {"19:", 190},  // ':' and '/' border the digits
+      {"/1", 1},
       {"1,000", 10000},
       {"-", 0},
       {"0x", 0},

@@ -1,12 +1,9 @@
-// The line list: splitting (by copy and by adopting the buffer), joining
-// (whole and in chunks of any size) and editing. The join is the input with
-// each line ended by CR LF, and parsing the join gives the same join again.
-// Adopting leaves the buffer as the original text once its NULs are turned
-// back into CR, and CfgMatchesAdopted sees exactly that text there. The
-// list's links hold together, and only lines read empty have no text. A
-// line set and a line inserted show in the join and change nothing else.
-#include <unistd.h>
-
+// The line list: splitting, joining (whole and in chunks of any size) and
+// editing. The join is the input with each line ended by CR LF, and parsing
+// the join gives the same join again. The split leaves its input as read,
+// as the store reads a file once and keeps it. The list's links hold
+// together, and only lines read empty have no text. A line set and a line
+// inserted show in the join and change nothing else.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -52,24 +49,6 @@ void CheckLinks(const CfgLine* head, bool anyText) {
   }
 }
 
-std::string tempDir, tempPath;
-
-void RemoveTemp() {
-  unlink(tempPath.c_str());
-  rmdir(tempDir.c_str());
-}
-
-const char* TempPath() {
-  if (tempPath.empty()) {
-    std::string pattern = TempRoot() + "/plix-fuzz-lines-XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "no temp folder");
-    tempDir = pattern;
-    tempPath = tempDir + "/lines.bin";
-    std::atexit(RemoveTemp);
-  }
-  return tempPath.c_str();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -94,38 +73,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(Join(again) == joined, "parse of the join is not stable");
   CfgFreeList(again);
 
-  // The adopting split takes the block ReadWholeFile gives, as the store does.
+  // The block ReadWholeFile gives, as the store splits it.
   if (size == 0) return 0;
-  FUZZ_CHECK(WriteFileData(TempPath(), input.data(), 0, 0, size, 1) == size, "temp write failed");
-  size_t fileSize = 0;
-  char* block = ReadWholeFile(TempPath(), &fileSize);
-  FUZZ_CHECK(block != nullptr && fileSize == size, "temp read failed");
-  CfgLine* adopted = CfgAdoptLines(block, size);
-  FUZZ_CHECK(adopted != nullptr, "adopt gave null for %zu bytes", size);
-  CheckLinks(adopted, hasNul);
+  char* block = static_cast<char*>(std::malloc(size + 1));
+  FUZZ_CHECK(block != nullptr, "no memory");
+  std::memcpy(block, input.data(), size);
+  CfgLine* split = CfgParseLines(block, size);
+  FUZZ_CHECK(split != nullptr, "split gave null for %zu bytes", size);
+  FUZZ_CHECK(std::memcmp(block, input.data(), size) == 0, "the split changed its input");
+  std::free(block);
+  CheckLinks(split, hasNul);
   if (!hasNul) {
-    std::string restored(block, size);
-    for (char& c : restored) {
-      if (c == '\0') c = '\r';
-    }
-    FUZZ_CHECK(restored == input, "adopt changed the buffer beyond its CRs");
-    FUZZ_CHECK(CfgMatchesAdopted(block, input.data(), size), "adopted buffer does not match");
-    std::string other = input;
-    other[data[0] % size] ^= 0x20;
-    FUZZ_CHECK(!CfgMatchesAdopted(block, other.data(), size), "a changed byte still matches");
-    FUZZ_CHECK(Join(adopted) == expected, "join of the adopted list differs");
     const size_t capacity = 1 + data[size - 1] % 70;
-    FUZZ_CHECK(JoinInChunks(adopted, capacity) == expected, "join in chunks of %zu differs",
+    FUZZ_CHECK(JoinInChunks(split, capacity) == expected, "join in chunks of %zu differs",
                capacity);
 
     // The first line replaced, a line inserted after it: the rest stays.
     const size_t firstBreak = std::min(input.find("\r\n"), input.size());
     const std::string rest = expected.substr(std::min(firstBreak + 2, expected.size()));
-    FUZZ_CHECK(CfgSetLineText(adopted, adopted, "first"), "set failed");
-    FUZZ_CHECK(CfgInsertLine(adopted, adopted, "") != nullptr, "insert failed");
-    CheckLinks(adopted, true);  // an inserted empty line has an empty text
-    FUZZ_CHECK(Join(adopted) == "first\r\n\r\n" + rest, "edited join differs");
+    FUZZ_CHECK(CfgSetLineText(split, split, "first"), "set failed");
+    FUZZ_CHECK(CfgInsertLine(split, split, "") != nullptr, "insert failed");
+    CheckLinks(split, true);  // an inserted empty line has an empty text
+    FUZZ_CHECK(Join(split) == "first\r\n\r\n" + rest, "edited join differs");
   }
-  CfgFreeList(adopted);
+  CfgFreeList(split);
   return 0;
 }

@@ -1,0 +1,280 @@
+// The POSIX file layer and the store above it under faults a test cannot
+// make for real: read errors, interrupted calls, short reads, no free
+// temporary name, memory running out. The faults come from posix_fakes.cpp.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "cfgstore/file_access.h"
+#include "cfgstore/lines.h"
+#include "cfgstore/posix_fakes.h"
+#include "cfgstore/profile.h"
+#include "cfgstore/test_files.h"
+
+namespace {
+
+const std::string kText = "[S]\r\nA=1\r\nB=2\r\n";
+
+int OpenDescriptors() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return -1;
+  while (readdir(dir)) ++count;
+  closedir(dir);
+  return count;
+}
+
+bool Collect(void* context, const char* data, size_t size) {
+  static_cast<std::string*>(context)->append(data, size);
+  return true;
+}
+
+class PosixFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakes::Clear();
+    CfgReset();
+    WriteBytes(file, kText);
+  }
+  void TearDown() override {
+    fakes::Clear();
+    CfgFreeLines();
+    CfgFlush();
+  }
+
+  TempDir dir;
+  std::string file = dir.Path("plix.cfg");
+};
+
+// What each read fault does to a whole read, a chunked read and a load.
+TEST_F(PosixFaultTest, ReadFaults) {
+  struct Row {
+    const char* name;
+    int failures;
+    int error;
+    size_t limit;
+    bool reads;  // the bytes arrive whole; otherwise the read fails
+  } rows[] = {
+      {"an interrupted read is read again", 3, EINTR, 0, true},
+      {"reads of a few bytes at a time add up", 0, 0, 3, true},
+      {"a read error fails the read", 1, EIO, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto arm = [&row] {
+      fakes::readFailures = row.failures;
+      fakes::readErrno = row.error;
+      fakes::readLimit = row.limit;
+    };
+    arm();
+    size_t size = 0;
+    char* block = ReadWholeFile(file.c_str(), &size);
+    EXPECT_EQ(block && std::string(block, size) == kText, row.reads);
+    FreeBlock(block);
+
+    arm();
+    std::string chunks;
+    EXPECT_EQ(ReadFileChunks(file.c_str(), Collect, &chunks), row.reads ? 1 : 0);
+    if (row.reads) {
+      EXPECT_EQ(chunks, kText);
+    }
+
+    // A load that fails must not let the flush replace the file.
+    arm();
+    CfgReset();
+    EXPECT_EQ(CfgReadInt("S", "B", -1, file.c_str()), row.reads ? 2 : -1);
+    EXPECT_EQ(CfgReadFailed(), !row.reads);
+    fakes::Clear();
+    CfgWriteString("S", "A", "5", file.c_str());
+    EXPECT_EQ(CfgFlush(), row.reads);
+    EXPECT_EQ(ReadBytes(file), row.reads ? "[S]\r\nA=5\r\nB=2\r\n" : kText);
+    WriteBytes(file, kText);
+  }
+}
+
+TEST_F(PosixFaultTest, WriteFaults) {
+  // Interrupted: written again, whole.
+  fakes::writeFailures = 2;
+  fakes::writeErrno = EINTR;
+  EXPECT_EQ(WriteFileData(file.c_str(), "abc", 0, 0, 3, 1), 3u);
+  EXPECT_EQ(ReadBytes(file), "abc");
+  fakes::writeFailures = 1;
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(ReadBytes(file), "new");
+
+  // A device that is full: the write ends, having written nothing.
+  EXPECT_EQ(WriteFileData("/dev/full", "abc", 0, 0, 3, 0), 0u);
+  fakes::writeFailures = 1;
+  fakes::writeErrno = EIO;
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "other", 5));
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
+TEST_F(PosixFaultTest, AnInterruptedOpenIsOpenedAgain) {
+  fakes::openFailures = 2;
+  fakes::openErrno = EINTR;
+  size_t size = 0;
+  char* block = ReadWholeFile(file.c_str(), &size);
+  EXPECT_TRUE(block && std::string(block, size) == kText);
+  FreeBlock(block);
+}
+
+TEST_F(PosixFaultTest, NoFreeTemporaryNameFailsTheSaveAndKeepsTheFile) {
+  fakes::everyNameTaken = true;
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(ReadBytes(file), kText);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
+// Every path through the layer closes what it opened.
+TEST_F(PosixFaultTest, NoDescriptorIsLeft) {
+  fs::create_directory(fs::u8path(dir.Path("folder")));
+  const int before = OpenDescriptors();
+  for (int round = 0; round < 3; ++round) {
+    CfgReset();
+    CfgWriteString("S", "A", "7", file.c_str());
+    EXPECT_TRUE(CfgFlush());
+    std::string chunks;
+    ReadFileChunks(dir.Path("folder").c_str(), Collect, &chunks);
+    FreeBlock(ReadWholeFile(dir.Path("folder").c_str(), nullptr));
+    EXPECT_EQ(WriteFileData(file.c_str(), "x", 2, 0, 1, 0), 1u);
+    fakes::readFailures = 1;
+    fakes::readErrno = EIO;
+    FreeBlock(ReadWholeFile(file.c_str(), nullptr));
+    fakes::readFailures = 1;
+    EXPECT_EQ(ReadFileChunks(file.c_str(), Collect, &chunks), 0);
+    fakes::Clear();
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// With stdin closed, open hands out descriptor 0, which is a good one.
+TEST_F(PosixFaultTest, DescriptorZeroIsAGoodDescriptor) {
+  const int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  close(0);
+  const bool saved_ok = SaveFileAtomic(file.c_str(), "new\r\n", 5);
+  std::string chunks;
+  const int read = ReadFileChunks(file.c_str(), Collect, &chunks);
+  const size_t written = WriteFileData(file.c_str(), "!", 2, 0, 1, 0);
+  size_t size = 0;
+  char* block = ReadWholeFile(file.c_str(), &size);
+  const std::string whole = block ? std::string(block, size) : "";
+  FreeBlock(block);
+  dup2(saved, 0);
+  close(saved);
+  EXPECT_TRUE(saved_ok);
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(written, 1u);
+  EXPECT_EQ(whole, "new\r\n!");
+  EXPECT_EQ(ReadBytes(file), "new\r\n!");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
+// Names with '*' or '?' are legal on POSIX; the layer treats them as absent
+// all the same, and never writes them.
+TEST_F(PosixFaultTest, AWildcardNameNeverExistsEvenWhenOnDisk) {
+  const std::string star = dir.Path("plix*.cfg");
+  WriteBytes(star, kText);
+  EXPECT_EQ(FileExists(star.c_str()), 0);
+  EXPECT_EQ(GetFileSizeByName(star.c_str()), -1);
+  EXPECT_EQ(ReadWholeFile(star.c_str(), nullptr), nullptr);
+  std::string chunks;
+  EXPECT_EQ(ReadFileChunks(star.c_str(), Collect, &chunks), -1);
+  EXPECT_EQ(WriteFileData(star.c_str(), "x", 0, 0, 1, 1), 0u);
+  EXPECT_FALSE(SaveFileAtomic(star.c_str(), "x", 1));
+  EXPECT_EQ(ReadBytes(star), kText);
+}
+
+// seekMode outside 0-2 leaves the position where the open put it.
+TEST_F(PosixFaultTest, SeekModesOutsideTheRangeLeaveThePosition) {
+  for (int mode : {-1, 3}) {
+    SCOPED_TRACE(mode);
+    WriteBytes(file, "0123456789");
+    EXPECT_EQ(WriteFileData(file.c_str(), "ab", mode, 4, 2, 0), 2u);
+    EXPECT_EQ(ReadBytes(file), "ab23456789");
+  }
+}
+
+// A file WriteFileData makes has the mode a new file gets from the umask.
+TEST_F(PosixFaultTest, ANewFileGetsTheModeTheUmaskAllows) {
+  const std::string made = dir.Path("new.cfg");
+  const mode_t old = umask(022);
+  EXPECT_EQ(WriteFileData(made.c_str(), "x", 0, 0, 1, 1), 1u);
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// Memory running out at any one allocation: the lines and the store either
+// do the whole job or say they failed, and a failed flush leaves the file
+// as it was. The sanitizer reports a leak on any path.
+TEST_F(PosixFaultTest, MemoryRunningOutAtAnyAllocation) {
+  const std::string expected = "[S]\r\nC=3\r\nA=9\r\nB=2\r\n";
+  for (bool changedOnDisk : {false, true}) {
+    for (long n = 0;; ++n) {
+      SCOPED_TRACE(::testing::Message() << (changedOnDisk ? "changed on disk, " : "") << "allocation " << n);
+      const std::string before = changedOnDisk ? kText + "; added\r\n" : kText;
+      WriteBytes(file, kText);
+      CfgReset();
+      fakes::allocationsLeft = n;
+      // A write first: its lookup makes the first room for names.
+      EXPECT_EQ(CfgWriteString("S", "A", "9", file.c_str()), 1);
+      EXPECT_EQ(CfgWriteString("S", "C", "3", file.c_str()), 1);
+      CfgReadInt("S", "A", 0, file.c_str());
+      EXPECT_EQ(CfgWriteString("T", "K", "1", file.c_str()), 1);
+      const long left = fakes::allocationsLeft;
+      fakes::allocationsLeft = -1;
+      if (changedOnDisk) WriteBytes(file, before);
+      fakes::allocationsLeft = left;
+      const bool flushed = CfgFlush();
+      const bool faulted = fakes::allocationsLeft == 0;
+      fakes::allocationsLeft = -1;
+      const std::string after = expected + (changedOnDisk ? "; added\r\n" : "") + "[T]\r\nK=1\r\n";
+      EXPECT_EQ(ReadBytes(file), flushed ? after : before);
+      EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+      if (!faulted) {
+        EXPECT_TRUE(flushed);
+        break;
+      }
+    }
+  }
+}
+
+TEST(LinesOutOfMemory, EachCallFailsWholeOrNotAtAll) {
+  const std::string text = "[S]\r\nA=1\r\n\r\nB";
+  for (long n = 0;; ++n) {
+    SCOPED_TRACE(::testing::Message() << "allocation " << n);
+    fakes::allocationsLeft = n;
+    CfgLine* head = CfgParseLines(text.data(), text.size());
+    CfgLine* inserted = head ? CfgInsertLine(head, head, "X=1") : nullptr;
+    const bool set = head && CfgSetLineText(head, head, "[T]");
+    char* joined = head ? CfgJoinLines(head, nullptr) : nullptr;
+    const bool faulted = fakes::allocationsLeft == 0;
+    fakes::allocationsLeft = -1;
+    if (head) {
+      std::string expected = std::string(set ? "[T]" : "[S]") + "\r\n" + (inserted ? "X=1\r\n" : "") +
+                             "A=1\r\n\r\nB\r\n";
+      char* now = CfgJoinLines(head, nullptr);
+      EXPECT_EQ(now, expected);
+      if (joined) {
+        EXPECT_EQ(std::string(joined), expected);
+      }
+      FreeBlock(now);
+    }
+    FreeBlock(joined);
+    CfgFreeList(head);
+    if (!faulted) break;
+  }
+}
+
+}  // namespace

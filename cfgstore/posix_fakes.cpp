@@ -1,0 +1,96 @@
+#include "cfgstore/posix_fakes.h"
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdarg>
+
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_realloc(void* block, size_t size);
+ssize_t __real_read(int fd, void* buffer, size_t size);
+ssize_t __real_write(int fd, const void* buffer, size_t size);
+int __real_open(const char* path, int flags, ...);
+}
+
+namespace fakes {
+
+long allocationsLeft = -1;
+int readFailures = 0;
+int readErrno = 0;
+int writeFailures = 0;
+int writeErrno = 0;
+size_t readLimit = 0;
+int openFailures = 0;
+int openErrno = 0;
+bool everyNameTaken = false;
+
+void Clear() {
+  allocationsLeft = -1;
+  readFailures = writeFailures = openFailures = 0;
+  readErrno = writeErrno = openErrno = 0;
+  readLimit = 0;
+  everyNameTaken = false;
+}
+
+}  // namespace fakes
+
+namespace {
+
+bool AllocationFails() {
+  if (fakes::allocationsLeft == 0) return true;
+  if (fakes::allocationsLeft > 0) --fakes::allocationsLeft;
+  return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* __wrap_malloc(size_t size) { return AllocationFails() ? nullptr : __real_malloc(size); }
+
+void* __wrap_realloc(void* block, size_t size) {
+  return AllocationFails() ? nullptr : __real_realloc(block, size);
+}
+
+ssize_t __wrap_read(int fd, void* buffer, size_t size) {
+  if (fakes::readFailures > 0) {
+    --fakes::readFailures;
+    errno = fakes::readErrno;
+    return -1;
+  }
+  if (fakes::readLimit > 0 && size > fakes::readLimit) size = fakes::readLimit;
+  return __real_read(fd, buffer, size);
+}
+
+ssize_t __wrap_write(int fd, const void* buffer, size_t size) {
+  if (fakes::writeFailures > 0) {
+    --fakes::writeFailures;
+    errno = fakes::writeErrno;
+    return -1;
+  }
+  return __real_write(fd, buffer, size);
+}
+
+int __wrap_open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & O_CREAT) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  if (fakes::openFailures > 0) {
+    --fakes::openFailures;
+    errno = fakes::openErrno;
+    return -1;
+  }
+  if (fakes::everyNameTaken && (flags & O_EXCL)) {
+    errno = EEXIST;
+    return -1;
+  }
+  return __real_open(path, flags, mode);
+}
+
+}  // extern "C"

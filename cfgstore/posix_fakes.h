@@ -1,0 +1,29 @@
+// Faults the tests cannot make for real (memory running out, read errors),
+// injected at link time: the fault tests' target wraps these calls
+// (-Wl,--wrap=...), so the product's store is built and linked unchanged.
+#pragma once
+
+#include <cstddef>
+
+namespace fakes {
+
+// Allocations through malloc/realloc that still succeed; -1: no limit.
+extern long allocationsLeft;
+// The next readFailures calls of read fail with readErrno.
+extern int readFailures;
+extern int readErrno;
+// The next writeFailures calls of write fail with writeErrno.
+extern int writeFailures;
+extern int writeErrno;
+// Each read returns at most this many bytes; 0: no limit.
+extern size_t readLimit;
+// The next openFailures calls of open fail with openErrno.
+extern int openFailures;
+extern int openErrno;
+// Creating a new file (O_EXCL) fails with EEXIST while this is set.
+extern bool everyNameTaken;
+
+// Back to no faults.
+void Clear();
+
+}  // namespace fakes
