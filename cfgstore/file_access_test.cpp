@@ -540,6 +540,41 @@ TEST_F(SaveTest, AKillAtAnyStepLeavesTheOldOrTheNewBytesAfterRepair) {
   }
 }
 
+#ifdef _WIN32
+// The journal holds the old bytes and is written into the file at the next
+// start: one left by a kill is the saving user's alone, whatever the
+// folder lets others do.
+TEST_F(SaveTest, AJournalLeftByAKillIsTheSaversAlone) {
+  WriteBytes(file, "old bytes");
+  SetUnderWineForTest(1);
+  SetKillAfterForTest(1);  // the journal made, nothing written into it
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  SetKillAfterForTest(-1);
+  SetUnderWineForTest(-1);
+  const std::string journal = dir.Path("plix.cfg.journal");
+  ASSERT_TRUE(WaitOpens(journal, true));
+  const std::wstring unix = UnixPath(fs::u8path(journal));
+  if (unix.empty()) {
+    const std::string dacl = DaclText(journal);
+    EXPECT_EQ(dacl.rfind("D:P(A;;FA;;;S-", 0), 0u) << dacl;
+    EXPECT_EQ(std::count(dacl.begin(), dacl.end(), '('), 1) << dacl;
+  } else {
+    // Wine shows group bits nowhere in a DACL: the Unix side tells them. Its
+    // group bits follow the user's entry (less the umask), as Wine maps any
+    // entry of a SID in the token to them.
+    const std::string mode = dir.Path("mode");
+    ASSERT_TRUE(StartUnixProgram(L"Z:\\bin\\sh -c \"stat -c %a '" + unix + L"' >'" + unix + L".m' && mv '" +
+                                 unix + L".m' '" + UnixPath(fs::u8path(mode)) + L"'\""));
+    ASSERT_TRUE(WaitOpens(mode, true));
+    const int bits = std::stoi(ReadBytes(mode), nullptr, 8);
+    EXPECT_EQ(bits & 007, 0) << std::oct << bits;
+    EXPECT_EQ(bits & 0600, 0600) << std::oct << bits;
+  }
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), "old bytes");
+}
+#endif
+
 // A failure while writing in place (a full disk at any point) puts the old
 // bytes back from the journal, removes it and names the reason.
 TEST_F(SaveTest, AFullDiskInPlaceLeavesTheOldBytesAndSaysWhy) {

@@ -221,6 +221,39 @@ void FlushFolderOf(const std::wstring& path) {
   CloseHandle(folder);
 }
 
+// Rights that let only the saving user read or change a journal: it holds
+// the old bytes, which the file's own rights may keep from others, and the
+// next start writes it into the file. Protected, so no folder's entries
+// widen it.
+class SaverOnly {
+ public:
+  SaverOnly() {
+    HANDLE token = nullptr;
+    DWORD needed = 0;
+    ok_ = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+          GetTokenInformation(token, TokenUser, user_, sizeof user_, &needed);
+    if (token) CloseHandle(token);
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(user_)->User.Sid;
+    ok_ = ok_ && InitializeAcl(reinterpret_cast<PACL>(acl_), sizeof acl_, ACL_REVISION) &&
+          AddAccessAllowedAce(reinterpret_cast<PACL>(acl_), ACL_REVISION, FILE_ALL_ACCESS, sid) &&
+          InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+          SetSecurityDescriptorDacl(&descriptor_, TRUE, reinterpret_cast<PACL>(acl_), FALSE) &&
+          SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    attributes_ = {sizeof attributes_, &descriptor_, FALSE};
+  }
+  SaverOnly(const SaverOnly&) = delete;
+  SaverOnly& operator=(const SaverOnly&) = delete;
+  // Null when the user could not be named: then no journal is made.
+  SECURITY_ATTRIBUTES* Attributes() { return ok_ ? &attributes_ : nullptr; }
+
+ private:
+  alignas(8) unsigned char user_[128];
+  alignas(8) unsigned char acl_[128];
+  SECURITY_DESCRIPTOR descriptor_;
+  SECURITY_ATTRIBUTES attributes_;
+  bool ok_;
+};
+
 enum class Journal { kWritten, kFolderClosed, kFailed };
 
 // Copies the file's bytes (read from its start) into a new journal and
@@ -231,8 +264,10 @@ Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring
   if (!GetFileSizeEx(file, &length) || !SeekTo(file, 0)) return Failed(), Journal::kFailed;
   // Never over another file of that name: a journal of the save's own
   // there has been rolled back before.
-  HANDLE out = os.createFile(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+  SaverOnly rights;
+  if (!rights.Attributes()) return Failed(), Journal::kFailed;
+  HANDLE out = os.createFile(journal.c_str(), GENERIC_WRITE, 0, rights.Attributes(), CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     Failed();
     const DWORD error = GetLastError();
