@@ -738,15 +738,7 @@ const KeepCase kKeepCases[] = {
 
 class KeepTest : public ::testing::TestWithParam<KeepCase> {
  protected:
-  // Every entry below the folder, links not followed, sorted.
-  std::vector<std::string> AllEntries() const {
-    std::vector<std::string> names;
-    const fs::path root = fs::u8path(dir.Path(""));
-    for (auto& entry : fs::recursive_directory_iterator(root))
-      names.push_back(entry.path().lexically_relative(root).generic_u8string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> AllEntries() const { return AllEntriesBelow(dir); }
 
   TempDir dir;
 };
