@@ -80,10 +80,11 @@ size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t o
 //   in a folder that allows no new file, is written in place without a
 //   journal (a kill there can leave a mix); others are replaced.
 // The journal's place: NAME.journal beside the file; where the folder
-// allows no new file, %LOCALAPPDATA%\plixcfg\ under a name made from the
-// file's full path. Where the journal cannot be written (a full disk, or
-// neither place open), the file is not touched and the save fails. The
-// journal and its folder are flushed before the file is touched.
+// allows no new file (or another file has that name),
+// %LOCALAPPDATA%\plixcfg\ under a name made from the file's full path.
+// Where the journal cannot be written (a full disk, or neither place
+// open), the file is not touched and the save fails. The journal and its
+// folder are flushed before the file is touched.
 bool SaveFileAtomic(const char* path, const void* data, size_t size);
 
 // Fills buffer with up to capacity bytes of the new content; 0 ends it.

@@ -11,6 +11,9 @@
 namespace file_access {
 
 constexpr size_t kChunkSize = 64 * 1024;
+// A save's pieces: under Wine every call is costly, so a large file goes in
+// few of them.
+constexpr size_t kSaveChunkSize = 1024 * 1024;
 constexpr int64_t kMaxFileSize = INT64_C(0x7FFFFFFF);
 
 // Windows file names cannot hold '*' or '?', so neither build accepts them
@@ -42,9 +45,9 @@ struct SaveBody {
 template <typename WriteAll>
 bool WriteBody(const SaveBody& body, WriteAll writeAll) {
   if (body.data) return writeAll(body.data, body.size);
-  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
+  char* buffer = static_cast<char*>(std::malloc(kSaveChunkSize));
   bool ok = buffer != nullptr;
-  for (size_t n; ok && (n = body.source(body.context, buffer, kChunkSize)) > 0;) ok = writeAll(buffer, n);
+  for (size_t n; ok && (n = body.source(body.context, buffer, kSaveChunkSize)) > 0;) ok = writeAll(buffer, n);
   std::free(buffer);
   return ok;
 }

@@ -276,15 +276,29 @@ TEST_F(SaveTest, RepairPutsTheNewestLeftoverBackWhenTheFileIsMissing) {
 }
 
 #ifdef _WIN32
-// A journal without its header was cut short before the file was touched:
-// it is removed and the file kept as it is.
+// A journal without its header, or whose bytes do not add up, was cut
+// short before the file was touched: it is removed and the file kept as it
+// is. A file of that name that is not a journal is left alone.
 TEST_F(SaveTest, RepairRemovesAJournalCutShort) {
   WriteBytes(file, "whole");
-  for (const std::string& journal : {std::string(40, '\0') + "old", std::string("PLIXJNL1") + std::string(30, 'x')}) {
+  for (const std::string& journal :
+       {std::string(), std::string(5, '\0'), std::string(40, '\0') + "old", std::string("PLIXJNL1") + std::string(30, 'x')}) {
     WriteBytes(dir.Path("plix.cfg.journal"), journal);
     EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
     ExpectUntouched("whole");
   }
+  WriteBytes(dir.Path("plix.cfg.journal"), "a note of the player's");
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), "whole");
+  // Nor does a save in place write over it.
+  fs::create_directory(fs::u8path(dir.Path("user")));
+  UserFolder ofUser(dir.Path("user"));
+  SetUnderWineForTest(1);
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  SetUnderWineForTest(-1);
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(ReadBytes(dir.Path("plix.cfg.journal")), "a note of the player's");
+  EXPECT_TRUE(ofUser.Journals().empty());
 }
 #endif
 

@@ -229,11 +229,16 @@ enum class Journal { kWritten, kFolderClosed, kFailed };
 Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring& journal) {
   LARGE_INTEGER length;
   if (!GetFileSizeEx(file, &length) || !SeekTo(file, 0)) return Failed(), Journal::kFailed;
-  HANDLE out = os.createFile(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  // Never over another file of that name: a journal of the save's own
+  // there has been rolled back before.
+  HANDLE out = os.createFile(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     Failed();
-    return GetLastError() == ERROR_ACCESS_DENIED ? Journal::kFolderClosed : Journal::kFailed;
+    const DWORD error = GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+               ? Journal::kFolderClosed
+               : Journal::kFailed;
   }
   JournalHeader header{static_cast<uint64_t>(length.QuadPart), static_cast<uint32_t>(target.size()), 0};
   Checksum sum;
@@ -243,10 +248,10 @@ Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring
   char head[kJournalHeaderSize] = {};
   bool ok = WriteAll(out, head, sizeof head) &&
             WriteAll(out, reinterpret_cast<const char*>(target.data()), target.size() * sizeof(wchar_t));
-  char* buffer = ok ? static_cast<char*>(std::malloc(kChunkSize)) : nullptr;
+  char* buffer = ok ? static_cast<char*>(std::malloc(kSaveChunkSize)) : nullptr;
   ok = ok && buffer;
   for (uint64_t left = header.length; ok && left > 0;) {
-    const DWORD want = left < kChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunkSize);
+    const DWORD want = left < kSaveChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kSaveChunkSize);
     ok = ReadExactly(file, buffer, want);
     if (!ok) break;
     sum.Add(buffer, want);
@@ -281,11 +286,19 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Rollback::kNoJournal
                                                                           : Rollback::kFailed;
   }
-  char head[kJournalHeaderSize];
+  char head[kJournalHeaderSize] = {};
   JournalHeader header{};
   LARGE_INTEGER size;
-  bool whole = GetFileSizeEx(in, &size) && ReadExactly(in, head, sizeof head) &&
-               std::memcmp(head, kJournalMagic, 8) == 0;
+  DWORD got = 0;
+  const bool sized = GetFileSizeEx(in, &size) && ReadFile(in, head, sizeof head, &got, nullptr);
+  // Its header is zeros until the journal is whole: a file of that name
+  // starting otherwise is not the save's, and is left alone.
+  static const char kZeros[8] = {};
+  if (!sized || (std::memcmp(head, kZeros, 8) != 0 && std::memcmp(head, kJournalMagic, 8) != 0)) {
+    CloseHandle(in);
+    return sized ? Rollback::kNoJournal : Rollback::kFailed;
+  }
+  bool whole = got == sizeof head && std::memcmp(head, kJournalMagic, 8) == 0;
   std::wstring named;
   if (whole) {
     std::memcpy(&header.length, head + 8, 8);
@@ -302,7 +315,7 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     CloseHandle(in);
     return Rollback::kNoJournal;
   }
-  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
+  char* buffer = static_cast<char*>(std::malloc(kSaveChunkSize));
   if (!buffer) {
     CloseHandle(in);
     return Rollback::kFailed;
@@ -313,7 +326,7 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     sum.Add(&header.pathUnits, 4);
     sum.Add(named.data(), named.size() * sizeof(wchar_t));
     for (uint64_t left = header.length; whole && left > 0;) {
-      const DWORD want = left < kChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunkSize);
+      const DWORD want = left < kSaveChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kSaveChunkSize);
       whole = ReadExactly(in, buffer, want);
       sum.Add(buffer, want);
       left -= want;
@@ -325,7 +338,7 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     HANDLE file = OpenForWriting(target, GENERIC_WRITE);
     done = file != INVALID_HANDLE_VALUE && SeekTo(in, kJournalHeaderSize + int64_t{header.pathUnits} * 2);
     for (uint64_t left = header.length; done && left > 0;) {
-      const DWORD want = left < kChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunkSize);
+      const DWORD want = left < kSaveChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kSaveChunkSize);
       done = ReadExactly(in, buffer, want) && WriteAll(file, buffer, want);
       left -= want;
     }
@@ -362,6 +375,7 @@ bool SaveInPlace(const std::wstring& target, const SaveBody& body) {
   std::wstring journal = JournalBeside(target);
   Journal made = WriteJournal(file, target, journal);
   if (made == Journal::kFolderClosed) {
+    // Also where another file holds the journal's name beside it.
     journal = JournalOfUser(target, true);
     made = journal.empty() ? Journal::kFailed : WriteJournal(file, target, journal);
   }
