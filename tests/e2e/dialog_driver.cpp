@@ -169,6 +169,19 @@ void Close(HWND dialog, DWORD threadId, CloseRoute route) {
          << "...\n  actual:   ..." << Escaped(actual, from, at + 60) << "...";
 }
 
+std::wstring StaticTexts(HWND window) {
+  std::wstring all;
+  for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t cls[64] = {};
+    ::GetClassNameW(child, cls, 64);
+    if (::lstrcmpiW(cls, L"Static") != 0) continue;
+    wchar_t text[1024] = {};
+    ::GetWindowTextW(child, text, 1024);
+    all += text;
+  }
+  return all;
+}
+
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return "";
   const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),

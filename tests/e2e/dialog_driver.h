@@ -61,3 +61,5 @@ UINT ScreenDpi();
 ::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
 // Printable UTF-8 of a wide text, for failure messages.
 std::string Narrow(const std::wstring& text);
+// Every text of a window's static controls, joined: a message box's message.
+std::wstring StaticTexts(HWND window);

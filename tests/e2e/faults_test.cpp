@@ -13,20 +13,6 @@
 
 namespace {
 
-// Every text of a message box's static controls, joined.
-std::wstring StaticTexts(HWND box) {
-  std::wstring all;
-  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t cls[64] = {};
-    ::GetClassNameW(child, cls, 64);
-    if (::lstrcmpiW(cls, L"Static") != 0) continue;
-    wchar_t text[1024] = {};
-    ::GetWindowTextW(child, text, 1024);
-    all += text;
-  }
-  return all;
-}
-
 enum class Block { kReadOnly, kHeldOpen };
 
 struct CloseFault : CaseRow {

@@ -52,20 +52,6 @@ std::wstring SystemText(DWORD error) {
   return result;
 }
 
-// Every text of a box's static controls, joined.
-std::wstring BoxText(HWND box) {
-  std::wstring all;
-  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t cls[64] = {};
-    ::GetClassNameW(child, cls, 64);
-    if (::lstrcmpiW(cls, L"Static") != 0) continue;
-    wchar_t text[1024] = {};
-    ::GetWindowTextW(child, text, 1024);
-    all += text;
-  }
-  return all;
-}
-
 TEST(FullDiskTest, AGrowingLinkedFileKeepsItsOldBytesAndTheBoxSaysWhy) {
   if (!OnWine()) GTEST_SKIP() << "a tmpfs is mounted under Wine only";
   ToolRun run;
@@ -93,7 +79,7 @@ TEST(FullDiskTest, AGrowingLinkedFileKeepsItsOldBytesAndTheBoxSaysWhy) {
   Close(run.dialog, run.tool.MainThreadId(), CloseRoute::kExitButton);
   HWND box = run.tool.WaitOtherDialog(run.dialog);
   ASSERT_NE(box, nullptr) << "no box after a save that cannot fit";
-  const std::wstring text = BoxText(box);
+  const std::wstring text = StaticTexts(box);
   EXPECT_NE(text.find(L"plix.cfg"), std::wstring::npos) << Narrow(text);
   const std::wstring reason = SystemText(ERROR_DISK_FULL);
   ASSERT_FALSE(reason.empty());

@@ -16,18 +16,6 @@
 
 namespace {
 
-// Every text of a window's static controls, joined: a box's message.
-std::string BoxText(HWND box) {
-  std::wstring all;
-  for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    wchar_t text[1024] = {};
-    ::GetWindowTextW(child, text, 1024);
-    all += text;
-    all += L" ";
-  }
-  return Narrow(all);
-}
-
 struct GroupCase : CaseRow {
   bool applied;
 };
@@ -79,7 +67,7 @@ TEST(PlayerSide, SavesTheGroupWritableFile) {
   Close(dialog, tool.MainThreadId(), CloseRoute::kExitButton);
   if (!tool.WaitExit()) {
     HWND box = tool.WaitOtherDialog(dialog, 0);
-    FAIL() << "the tool did not end; " << (box ? "its box says: " + BoxText(box) : std::string("no box"));
+    FAIL() << "the tool did not end; " << (box ? "its box says: " + Narrow(StaticTexts(box)) : std::string("no box"));
   }
 }
 
