@@ -131,18 +131,25 @@ bool FloorRun(const std::string& path) {
   return ok;
 }
 #else
+// Writes bytes to path and flushes them: a new file (CREATE_ALWAYS), or the
+// file itself (OPEN_EXISTING), then cut to their length.
+bool WriteFlushed(const std::wstring& path, DWORD disposition, const std::vector<char>& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size() && (disposition != OPEN_EXISTING || SetEndOfFile(file)) &&
+            FlushFileBuffers(file);
+  return CloseHandle(file) && ok;
+}
+
 bool FloorRun(const std::string& path) {
   const std::wstring target = Wide(path);
   std::vector<char> bytes;
   if (!ReadAll(target, bytes)) return false;
   const std::wstring temp = target + L".floor.tmp";
-  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-            written == bytes.size() && FlushFileBuffers(file);
-  ok = CloseHandle(file) && ok;
-  return ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  return WriteFlushed(temp, CREATE_ALWAYS, bytes) &&
+         MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool JournalFloorRun(const std::string& path) {
@@ -150,12 +157,7 @@ bool JournalFloorRun(const std::string& path) {
   std::vector<char> bytes;
   if (!ReadAll(target, bytes)) return false;
   const std::wstring journal = target + L".journal";
-  HANDLE out = CreateFileW(journal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-            written == bytes.size() && FlushFileBuffers(out);
-  ok = CloseHandle(out) && ok;
+  if (!WriteFlushed(journal, CREATE_ALWAYS, bytes)) return false;
   const std::wstring folder = target.substr(0, target.find_last_of(L"\\/"));
   HANDLE dir = CreateFileW(folder.c_str(), GENERIC_WRITE, 7, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                            nullptr);
@@ -163,13 +165,7 @@ bool JournalFloorRun(const std::string& path) {
     FlushFileBuffers(dir);
     CloseHandle(dir);
   }
-  HANDLE file = ok ? CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr)
-                   : INVALID_HANDLE_VALUE;
-  if (file == INVALID_HANDLE_VALUE) return false;
-  ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-       written == bytes.size() && SetEndOfFile(file) && FlushFileBuffers(file);
-  ok = CloseHandle(file) && ok;
+  const bool ok = WriteFlushed(target, OPEN_EXISTING, bytes);
   return DeleteFileW(journal.c_str()) && ok;
 }
 #endif
