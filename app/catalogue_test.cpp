@@ -424,14 +424,8 @@ const std::vector<const char*> kAtDefaults = {
     "[RESOLVING_POWER_INFO]", "RESOLVING_POWER_MODE=0", "RESOLVING_ZOOM_MODE=0",
     "RESOLVING_ZOOM_SURFACE=1"};
 
-struct RestoreCase {
-  const char* name;
-  std::vector<const char*> before;
-  std::vector<int> clicks;  // the player's, before the restore
-  std::vector<const char*> after;
-};
-
-void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+// The apply rows' shape; the clicks are the player's, before the restore.
+using RestoreCase = ApplyCase;
 
 class RestoreTest : public CatalogueTest, public ::testing::WithParamInterface<RestoreCase> {};
 
