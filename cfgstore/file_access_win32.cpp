@@ -428,8 +428,10 @@ enum class Rollback { kNoJournal, kUndone, kDiscarded, kFailed };
 // Undoes a write cut short from the journal, then removes the journal. A
 // journal that is not whole was cut short itself, before the file was
 // touched: it is only removed. One left for another file (a per-user
-// journal of another path) is left alone.
-Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool mustName) {
+// journal of another path) is left alone. The file is written through
+// open when the caller holds it so, else opened here.
+Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool mustName,
+                  HANDLE open = INVALID_HANDLE_VALUE) {
   HANDLE in = CreateFileW(journal.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (in == INVALID_HANDLE_VALUE) {
@@ -486,8 +488,9 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
   }
   bool done = true;
   if (whole) {
-    HANDLE file = OpenForWriting(target, GENERIC_WRITE);
-    done = file != INVALID_HANDLE_VALUE && SeekTo(in, kJournalHeaderSize + int64_t{header.pathUnits} * 2);
+    HANDLE file = open != INVALID_HANDLE_VALUE ? open : OpenForWriting(target, GENERIC_WRITE);
+    done = file != INVALID_HANDLE_VALUE && SeekTo(file, 0) &&
+           SeekTo(in, kJournalHeaderSize + int64_t{header.pathUnits} * 2);
     for (uint64_t left = header.length; done && left > 0;) {
       const DWORD want = left < kSaveChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kSaveChunkSize);
       done = ReadExactly(in, buffer, want) && WriteAll(file, buffer, want);
@@ -495,7 +498,7 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     }
     done = done && SeekTo(file, static_cast<int64_t>(header.length)) && os.setEndOfFile(file) &&
            os.flushFileBuffers(file);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (file != INVALID_HANDLE_VALUE && file != open) CloseHandle(file);
   }
   std::free(buffer);
   CloseHandle(in);
@@ -506,10 +509,10 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
 
 // Both places a journal of target may be. False when one is there and
 // could not be applied.
-bool RollBackJournals(const std::wstring& target) {
-  bool ok = RollBack(JournalBeside(target), target, false) != Rollback::kFailed;
+bool RollBackJournals(const std::wstring& target, HANDLE open = INVALID_HANDLE_VALUE) {
+  bool ok = RollBack(JournalBeside(target), target, false, open) != Rollback::kFailed;
   const std::wstring ofUser = JournalOfUser(target, false);
-  if (!ofUser.empty() && RollBack(ofUser, target, true) == Rollback::kFailed) ok = false;
+  if (!ofUser.empty() && RollBack(ofUser, target, true, open) == Rollback::kFailed) ok = false;
   return ok;
 }
 
@@ -529,10 +532,14 @@ bool CutAtPosition(HANDLE file) {
 // and flushed, then the journal is removed. A failure on the way undoes the
 // write from the journal. The journal goes beside the file, or where the
 // folder allows no new file, to the user's own place; where it cannot be
-// written (a full disk, say), the file is not touched.
-bool SaveInPlace(const std::wstring& target, const SaveBody& body) {
-  if (!RollBackJournals(target)) return Fail(ERROR_ALREADY_EXISTS);
-  HANDLE file = OpenForWriting(target, GENERIC_READ | GENERIC_WRITE);
+// written (a full disk, say), the file is not touched. It takes over open,
+// the file already held for reading and writing without sharing, if any.
+bool SaveInPlace(const std::wstring& target, const SaveBody& body, HANDLE open = INVALID_HANDLE_VALUE) {
+  if (!RollBackJournals(target, open)) {
+    if (open != INVALID_HANDLE_VALUE) CloseHandle(open);
+    return Fail(ERROR_ALREADY_EXISTS);
+  }
+  HANDLE file = open != INVALID_HANDLE_VALUE ? open : OpenForWriting(target, GENERIC_READ | GENERIC_WRITE);
   if (file == INVALID_HANDLE_VALUE) return Failed();
   std::wstring journal = JournalBeside(target);
   Journal made = WriteJournal(file, target, journal);
@@ -569,13 +576,21 @@ struct Target {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     handle = INVALID_HANDLE_VALUE;
   }
+  // The handle for a write in place, when it was opened for one.
+  HANDLE TakeForWriting() {
+    if (!forWriting) return INVALID_HANDLE_VALUE;
+    const HANDLE taken = handle;
+    handle = INVALID_HANDLE_VALUE;
+    return taken;
+  }
 
   std::wstring path;  // the file a chain of symbolic links leads to, or the name
   bool exists = false;
   DWORD attributes = 0;
   DWORD links = 1;
   std::string security;  // owner and DACL, as a self-relative security descriptor; read for a replace only
-  HANDLE handle = INVALID_HANDLE_VALUE;  // open for attributes and rights only, which no sharing mode denies
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool forWriting = false;  // handle reads and writes without sharing; else it is open for attributes and rights only
 };
 
 enum class Found { kFile, kMissing, kRefused, kRightsUnreadable };
@@ -632,14 +647,25 @@ bool GiveSecurity(HANDLE file, std::string& security) {
   return SetKernelObjectSecurity(file, what, &security[0]) != 0;
 }
 
-// Describes the file the name leads to through one handle, opened for its
-// attributes and rights only, and left open for ChooseSaveWay. Each call
-// here is a round trip to the Wine server, so it asks only what every way
-// of saving needs.
-Found DescribeTarget(Target* target) {
-  HANDLE file = CreateFileW(target->path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// Describes the file the name leads to through one handle, left open for
+// ChooseSaveWay. Each call here is a round trip to the Wine server, so it
+// asks only what every way of saving needs. With forWriting (under Wine,
+// where every existing file is written in place) the handle is first tried
+// as that write needs it, so the file is opened once; otherwise, or when
+// that is refused, it is opened for attributes and rights only, which no
+// sharing mode denies.
+Found DescribeTarget(Target* target, bool forWriting) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (forWriting) {
+    file = os.createFile(target->path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    target->forWriting = file != INVALID_HANDLE_VALUE;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    file = CreateFileW(target->path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED) return Found::kRightsUnreadable;
@@ -768,15 +794,17 @@ size_t ReadChunk(void* context, char* buffer, size_t capacity) {
 bool SaveBodyTo(const char* path, const SaveBody& body) {
   Target target;
   if (!Widen(path, target.path)) return Fail(ERROR_INVALID_NAME);
-  const Found found = DescribeTarget(&target);
-  const SaveWay way = ChooseSaveWay(found, &target, os.underWine());
+  const bool underWine = os.underWine();
+  const Found found = DescribeTarget(&target, underWine);
+  const SaveWay way = ChooseSaveWay(found, &target, underWine);
+  const HANDLE held = way == SaveWay::kInPlace ? target.TakeForWriting() : INVALID_HANDLE_VALUE;
   target.Close();
   std::wstring temp;
   switch (way) {
     case SaveWay::kRefuse:
       return Fail(target.attributes & FILE_ATTRIBUTE_READONLY ? ERROR_FILE_READ_ONLY : ERROR_ACCESS_DENIED);
     case SaveWay::kInPlace:
-      return SaveInPlace(target.path, body);
+      return SaveInPlace(target.path, body, held);
     case SaveWay::kCreate:
       if (MakeTemp(target, body, &temp) != Temp::kMade) return false;
       // A file made meanwhile under the name is not overwritten.
@@ -889,7 +917,7 @@ uint32_t LastSaveError() { return saveError; }
 bool RepairSaveLeftovers(const char* path) {
   Target target;
   if (!Widen(path, target.path)) return true;
-  const Found found = DescribeTarget(&target);
+  const Found found = DescribeTarget(&target, false);
   target.Close();
   if (found == Found::kRefused) return true;
   bool ok = RollBackJournals(target.path);
