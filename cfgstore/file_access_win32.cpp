@@ -158,18 +158,128 @@ HANDLE OpenForWriting(const std::wstring& path, DWORD access) {
 // The journal: the old bytes of a file being written in place, behind a
 // header that proves them whole (their length and a checksum over all of
 // it), so that a write cut short can be undone.
-//   "PLIXJNL1", u64 old length, u32 path units, u32 0, u64 checksum,
+//   "PLIXJNL2", u64 old length, u32 path units, u32 0, u64 checksum,
 //   the file's path (UTF-16), the old bytes.
-constexpr char kJournalMagic[8] = {'P', 'L', 'I', 'X', 'J', 'N', 'L', '1'};
+// Format 2 sums with XXH64; format 1, still rolled back when an earlier
+// version left one, with FNV-1a.
+constexpr char kJournalMagic[8] = {'P', 'L', 'I', 'X', 'J', 'N', 'L', '2'};
+constexpr char kJournalMagicV1[8] = {'P', 'L', 'I', 'X', 'J', 'N', 'L', '1'};
 constexpr DWORD kJournalHeaderSize = 32;
 
-struct Checksum {
-  uint64_t value = UINT64_C(14695981039346656037);  // FNV-1a
+uint64_t Fnv1a(const void* data, size_t size, uint64_t value = UINT64_C(14695981039346656037)) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * UINT64_C(1099511628211);
+  return value;
+}
+
+// XXH64 with seed 0, fed in pieces of any size: eight bytes a step in four
+// lanes. FNV-1a's byte a step took a large save longer than its writes.
+class Xxh64 {
+ public:
   void Add(const void* data, size_t size) {
     const unsigned char* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * UINT64_C(1099511628211);
+    total_ += size;
+    if (pendingSize_ > 0) {
+      const size_t take = std::min(size, sizeof pending_ - pendingSize_);
+      std::memcpy(pending_ + pendingSize_, p, take);
+      pendingSize_ += take;
+      p += take;
+      size -= take;
+      if (pendingSize_ < sizeof pending_) return;
+      Stripes(pending_, 1);
+      pendingSize_ = 0;
+    }
+    Stripes(p, size / 32);
+    p += size / 32 * 32;
+    size %= 32;
+    std::memcpy(pending_, p, size);
+    pendingSize_ = size;
   }
+
+  uint64_t Value() const {
+    uint64_t h = kP5;
+    if (total_ >= 32) {
+      h = Rotl(lane_[0], 1) + Rotl(lane_[1], 7) + Rotl(lane_[2], 12) + Rotl(lane_[3], 18);
+      for (uint64_t lane : lane_) h = (h ^ Round(0, lane)) * kP1 + kP4;
+    }
+    h += total_;
+    const unsigned char* p = pending_;
+    const unsigned char* end = p + pendingSize_;
+    for (; end - p >= 8; p += 8) h = Rotl(h ^ Round(0, Word64(p)), 27) * kP1 + kP4;
+    if (end - p >= 4) {
+      uint32_t word;
+      std::memcpy(&word, p, 4);
+      h = Rotl(h ^ (word * kP1), 23) * kP2 + kP3;
+      p += 4;
+    }
+    for (; p < end; ++p) h = Rotl(h ^ (*p * kP5), 11) * kP1;
+    h = (h ^ (h >> 33)) * kP2;
+    h = (h ^ (h >> 29)) * kP3;
+    return h ^ (h >> 32);
+  }
+
+ private:
+  static constexpr uint64_t kP1 = UINT64_C(0x9E3779B185EBCA87);
+  static constexpr uint64_t kP2 = UINT64_C(0xC2B2AE3D27D4EB4F);
+  static constexpr uint64_t kP3 = UINT64_C(0x165667B19E3779F9);
+  static constexpr uint64_t kP4 = UINT64_C(0x85EBCA77C2B2AE63);
+  static constexpr uint64_t kP5 = UINT64_C(0x27D4EB2F165667C5);
+  static uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+  static uint64_t Round(uint64_t acc, uint64_t input) { return Rotl(acc + input * kP2, 31) * kP1; }
+  // Windows runs little-endian only, as XXH64 reads its words.
+  static uint64_t Word64(const unsigned char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+  }
+  // The lanes kept in locals: the bytes may alias them for all the compiler knows.
+  void Stripes(const unsigned char* p, size_t count) {
+    uint64_t a = lane_[0], b = lane_[1], c = lane_[2], d = lane_[3];
+    for (; count > 0; --count, p += 32) {
+      a = Round(a, Word64(p));
+      b = Round(b, Word64(p + 8));
+      c = Round(c, Word64(p + 16));
+      d = Round(d, Word64(p + 24));
+    }
+    lane_[0] = a;
+    lane_[1] = b;
+    lane_[2] = c;
+    lane_[3] = d;
+  }
+
+  uint64_t lane_[4] = {kP1 + kP2, kP2, 0, 0 - kP1};
+  unsigned char pending_[32];
+  size_t pendingSize_ = 0;
+  uint64_t total_ = 0;
 };
+
+// The checksum of a journal of either format.
+class Checksum {
+ public:
+  explicit Checksum(int format) : fnv_(format == 1) {}
+  void Add(const void* data, size_t size) {
+    if (fnv_) {
+      fnvValue_ = Fnv1a(data, size, fnvValue_);
+    } else {
+      xxh_.Add(data, size);
+    }
+  }
+  uint64_t Value() const { return fnv_ ? fnvValue_ : xxh_.Value(); }
+
+ private:
+  bool fnv_;
+  uint64_t fnvValue_ = Fnv1a(nullptr, 0);
+  Xxh64 xxh_;
+};
+
+// 2 or 1 for a whole journal's header, 0 for one still zeros (a journal cut
+// short), -1 for a file that is not the save's.
+int JournalFormat(const char* head) {
+  static const char kZeros[8] = {};
+  if (std::memcmp(head, kJournalMagic, 8) == 0) return 2;
+  if (std::memcmp(head, kJournalMagicV1, 8) == 0) return 1;
+  return std::memcmp(head, kZeros, 8) == 0 ? 0 : -1;
+}
 
 struct JournalHeader {
   uint64_t length;
@@ -199,11 +309,10 @@ std::wstring JournalOfUser(const std::wstring& target, bool makeFolder) {
   std::wstring folder(base, n);
   folder += L"\\plixcfg";
   if (makeFolder) CreateDirectoryW(folder.c_str(), nullptr);
-  Checksum key;
-  key.Add(target.data(), target.size() * sizeof(wchar_t));
+  const uint64_t key = Fnv1a(target.data(), target.size() * sizeof(wchar_t));
   static const wchar_t hex[] = L"0123456789abcdef";
   std::wstring name = folder + L"\\";
-  for (int i = 15; i >= 0; --i) name += hex[(key.value >> (i * 4)) & 15];
+  for (int i = 15; i >= 0; --i) name += hex[(key >> (i * 4)) & 15];
   return name + L".journal";
 }
 
@@ -254,6 +363,13 @@ class SaverOnly {
   bool ok_;
 };
 
+// The same for every save the process makes: built at its first, as each
+// call naming the user is a round trip to the Wine server.
+SECURITY_ATTRIBUTES* SaverOnlyAttributes() {
+  static SaverOnly rights;
+  return rights.Attributes();
+}
+
 enum class Journal { kWritten, kFolderClosed, kFailed };
 
 // Copies the file's bytes (read from its start) into a new journal and
@@ -264,9 +380,9 @@ Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring
   if (!GetFileSizeEx(file, &length) || !SeekTo(file, 0)) return Failed(), Journal::kFailed;
   // Never over another file of that name: a journal of the save's own
   // there has been rolled back before.
-  SaverOnly rights;
-  if (!rights.Attributes()) return Failed(), Journal::kFailed;
-  HANDLE out = os.createFile(journal.c_str(), GENERIC_WRITE, 0, rights.Attributes(), CREATE_NEW,
+  SECURITY_ATTRIBUTES* const rights = SaverOnlyAttributes();
+  if (!rights) return Failed(), Journal::kFailed;
+  HANDLE out = os.createFile(journal.c_str(), GENERIC_WRITE, 0, rights, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     Failed();
@@ -276,7 +392,7 @@ Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring
                : Journal::kFailed;
   }
   JournalHeader header{static_cast<uint64_t>(length.QuadPart), static_cast<uint32_t>(target.size()), 0};
-  Checksum sum;
+  Checksum sum(2);
   sum.Add(&header.length, 8);
   sum.Add(&header.pathUnits, 4);
   sum.Add(target.data(), target.size() * sizeof(wchar_t));
@@ -294,7 +410,7 @@ Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring
     left -= want;
   }
   std::free(buffer);
-  header.checksum = sum.value;
+  header.checksum = sum.Value();
   PutHeader(head, header);
   ok = ok && SeekTo(out, 0) && WriteAll(out, head, sizeof head) && os.flushFileBuffers(out);
   if (!ok) Failed();
@@ -312,8 +428,10 @@ enum class Rollback { kNoJournal, kUndone, kDiscarded, kFailed };
 // Undoes a write cut short from the journal, then removes the journal. A
 // journal that is not whole was cut short itself, before the file was
 // touched: it is only removed. One left for another file (a per-user
-// journal of another path) is left alone.
-Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool mustName) {
+// journal of another path) is left alone. The file is written through
+// open when the caller holds it so, else opened here.
+Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool mustName,
+                  HANDLE open = INVALID_HANDLE_VALUE) {
   HANDLE in = CreateFileW(journal.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (in == INVALID_HANDLE_VALUE) {
@@ -328,12 +446,12 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
   const bool sized = GetFileSizeEx(in, &size) && ReadFile(in, head, sizeof head, &got, nullptr);
   // Its header is zeros until the journal is whole: a file of that name
   // starting otherwise is not the save's, and is left alone.
-  static const char kZeros[8] = {};
-  if (!sized || (std::memcmp(head, kZeros, 8) != 0 && std::memcmp(head, kJournalMagic, 8) != 0)) {
+  const int format = JournalFormat(head);
+  if (!sized || format < 0) {
     CloseHandle(in);
     return sized ? Rollback::kNoJournal : Rollback::kFailed;
   }
-  bool whole = got == sizeof head && std::memcmp(head, kJournalMagic, 8) == 0;
+  bool whole = got == sizeof head && format > 0;
   std::wstring named;
   if (whole) {
     std::memcpy(&header.length, head + 8, 8);
@@ -356,7 +474,7 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     return Rollback::kFailed;
   }
   if (whole) {
-    Checksum sum;
+    Checksum sum(format);
     sum.Add(&header.length, 8);
     sum.Add(&header.pathUnits, 4);
     sum.Add(named.data(), named.size() * sizeof(wchar_t));
@@ -366,12 +484,13 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
       sum.Add(buffer, want);
       left -= want;
     }
-    whole = whole && sum.value == header.checksum;
+    whole = whole && sum.Value() == header.checksum;
   }
   bool done = true;
   if (whole) {
-    HANDLE file = OpenForWriting(target, GENERIC_WRITE);
-    done = file != INVALID_HANDLE_VALUE && SeekTo(in, kJournalHeaderSize + int64_t{header.pathUnits} * 2);
+    HANDLE file = open != INVALID_HANDLE_VALUE ? open : OpenForWriting(target, GENERIC_WRITE);
+    done = file != INVALID_HANDLE_VALUE && SeekTo(file, 0) &&
+           SeekTo(in, kJournalHeaderSize + int64_t{header.pathUnits} * 2);
     for (uint64_t left = header.length; done && left > 0;) {
       const DWORD want = left < kSaveChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kSaveChunkSize);
       done = ReadExactly(in, buffer, want) && WriteAll(file, buffer, want);
@@ -379,7 +498,7 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
     }
     done = done && SeekTo(file, static_cast<int64_t>(header.length)) && os.setEndOfFile(file) &&
            os.flushFileBuffers(file);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (file != INVALID_HANDLE_VALUE && file != open) CloseHandle(file);
   }
   std::free(buffer);
   CloseHandle(in);
@@ -390,11 +509,22 @@ Rollback RollBack(const std::wstring& journal, const std::wstring& target, bool 
 
 // Both places a journal of target may be. False when one is there and
 // could not be applied.
-bool RollBackJournals(const std::wstring& target) {
-  bool ok = RollBack(JournalBeside(target), target, false) != Rollback::kFailed;
+bool RollBackJournals(const std::wstring& target, HANDLE open = INVALID_HANDLE_VALUE) {
+  bool ok = RollBack(JournalBeside(target), target, false, open) != Rollback::kFailed;
   const std::wstring ofUser = JournalOfUser(target, false);
-  if (!ofUser.empty() && RollBack(ofUser, target, true) == Rollback::kFailed) ok = false;
+  if (!ofUser.empty() && RollBack(ofUser, target, true, open) == Rollback::kFailed) ok = false;
   return ok;
+}
+
+// Ends the file at its position where it runs on past it (the old bytes
+// were longer): a cut is a round trip to the Wine server, a look is not.
+bool CutAtPosition(HANDLE file) {
+  LARGE_INTEGER zero, at, size;
+  zero.QuadPart = 0;
+  if (SetFilePointerEx(file, zero, &at, FILE_CURRENT) && GetFileSizeEx(file, &size) && at.QuadPart == size.QuadPart) {
+    return true;
+  }
+  return os.setEndOfFile(file) != 0;
 }
 
 // Writes the new bytes into the file itself, behind a journal: the old
@@ -402,10 +532,14 @@ bool RollBackJournals(const std::wstring& target) {
 // and flushed, then the journal is removed. A failure on the way undoes the
 // write from the journal. The journal goes beside the file, or where the
 // folder allows no new file, to the user's own place; where it cannot be
-// written (a full disk, say), the file is not touched.
-bool SaveInPlace(const std::wstring& target, const SaveBody& body) {
-  if (!RollBackJournals(target)) return Fail(ERROR_ALREADY_EXISTS);
-  HANDLE file = OpenForWriting(target, GENERIC_READ | GENERIC_WRITE);
+// written (a full disk, say), the file is not touched. It takes over open,
+// the file already held for reading and writing without sharing, if any.
+bool SaveInPlace(const std::wstring& target, const SaveBody& body, HANDLE open = INVALID_HANDLE_VALUE) {
+  if (!RollBackJournals(target, open)) {
+    if (open != INVALID_HANDLE_VALUE) CloseHandle(open);
+    return Fail(ERROR_ALREADY_EXISTS);
+  }
+  HANDLE file = open != INVALID_HANDLE_VALUE ? open : OpenForWriting(target, GENERIC_READ | GENERIC_WRITE);
   if (file == INVALID_HANDLE_VALUE) return Failed();
   std::wstring journal = JournalBeside(target);
   Journal made = WriteJournal(file, target, journal);
@@ -420,7 +554,7 @@ bool SaveInPlace(const std::wstring& target, const SaveBody& body) {
   }
   bool ok = SeekTo(file, 0) &&
             WriteBody(body, [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
-            os.setEndOfFile(file) && os.flushFileBuffers(file);
+            CutAtPosition(file) && os.flushFileBuffers(file);
   if (!ok) Failed();
   CloseHandle(file);
   if (ok && os.deleteFile(journal.c_str())) return true;
@@ -433,11 +567,30 @@ bool SaveInPlace(const std::wstring& target, const SaveBody& body) {
 
 // What the save must keep of the file it replaces.
 struct Target {
+  Target() = default;
+  Target(const Target&) = delete;
+  Target& operator=(const Target&) = delete;
+  ~Target() { Close(); }
+  // Lets go of the file once the way is chosen.
+  void Close() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+  }
+  // The handle for a write in place, when it was opened for one.
+  HANDLE TakeForWriting() {
+    if (!forWriting) return INVALID_HANDLE_VALUE;
+    const HANDLE taken = handle;
+    handle = INVALID_HANDLE_VALUE;
+    return taken;
+  }
+
   std::wstring path;  // the file a chain of symbolic links leads to, or the name
   bool exists = false;
   DWORD attributes = 0;
   DWORD links = 1;
-  std::string security;  // owner and DACL, as a self-relative security descriptor
+  std::string security;  // owner and DACL, as a self-relative security descriptor; read for a replace only
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool forWriting = false;  // handle reads and writes without sharing; else it is open for attributes and rights only
 };
 
 enum class Found { kFile, kMissing, kRefused, kRightsUnreadable };
@@ -494,47 +647,54 @@ bool GiveSecurity(HANDLE file, std::string& security) {
   return SetKernelObjectSecurity(file, what, &security[0]) != 0;
 }
 
-// Describes the file the name leads to through one handle, opened for its
-// attributes and rights only, which no sharing mode denies. Each call here
-// is a round trip to the Wine server, so it asks only what the save keeps.
-Found DescribeTarget(Target* target) {
-  HANDLE file = CreateFileW(target->path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+// Describes the file the name leads to through one handle, left open for
+// ChooseSaveWay. Each call here is a round trip to the Wine server, so it
+// asks only what every way of saving needs. With forWriting (under Wine,
+// where every existing file is written in place) the handle is first tried
+// as that write needs it, so the file is opened once; otherwise, or when
+// that is refused, it is opened for attributes and rights only, which no
+// sharing mode denies.
+Found DescribeTarget(Target* target, bool forWriting) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (forWriting) {
+    file = os.createFile(target->path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    target->forWriting = file != INVALID_HANDLE_VALUE;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    file = CreateFileW(target->path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED) return Found::kRightsUnreadable;
     if (error != ERROR_FILE_NOT_FOUND) return Found::kRefused;
     return NameIsFree(target->path) ? Found::kMissing : Found::kRefused;
   }
+  target->handle = file;
   FILE_BASIC_INFO basic;
   FILE_STANDARD_INFO standard;
-  Found found = Found::kFile;
   if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
       !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
-    found = Found::kRefused;
-  } else {
-    target->exists = true;
-    target->attributes = basic.FileAttributes;
-    target->links = standard.NumberOfLinks;
-    if (!ReadSecurity(file, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &target->security)) {
-      found = Found::kRightsUnreadable;
-    }
-    wchar_t path[MAX_PATH + 8];
-    std::wstring longer;
-    wchar_t* final = path;
-    DWORD length = GetFinalPathNameByHandleW(file, path, MAX_PATH + 8, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length >= MAX_PATH + 8) {
-      longer.resize(length);
-      final = &longer[0];
-      length = GetFinalPathNameByHandleW(file, final, length, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-      if (length >= longer.size()) length = 0;
-    }
-    // When the final name cannot be had, the name is used as it is.
-    if (length > 0) target->path.assign(final, length);
+    return Found::kRefused;
   }
-  CloseHandle(file);
-  return found;
+  target->exists = true;
+  target->attributes = basic.FileAttributes;
+  target->links = standard.NumberOfLinks;
+  wchar_t path[MAX_PATH + 8];
+  std::wstring longer;
+  wchar_t* final = path;
+  DWORD length = GetFinalPathNameByHandleW(file, path, MAX_PATH + 8, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length >= MAX_PATH + 8) {
+    longer.resize(length);
+    final = &longer[0];
+    length = GetFinalPathNameByHandleW(file, final, length, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= longer.size()) length = 0;
+  }
+  // When the final name cannot be had, the name is used as it is.
+  if (length > 0) target->path.assign(final, length);
+  return Found::kFile;
 }
 
 enum class SaveWay { kRefuse, kCreate, kReplace, kInPlace };
@@ -548,12 +708,12 @@ enum class SaveWay { kRefuse, kCreate, kReplace, kInPlace };
 //   it the old ones, so every existing file is written in place.
 // - A file with more than one hard link: a rename would split its names.
 // - A file whose owner and rights cannot be read: a new file would have the
-//   folder's.
+//   folder's. They are read here, for a replace only.
 // - Any other file is replaced; where the new file cannot be made beside it
 //   or given the old owner and DACL, or the replace is refused, SaveBody
 //   falls back to in place, as a file the user may write is saved.
 // A read-only file or a folder is never written; a missing one is created.
-SaveWay ChooseSaveWay(Found found, const Target& target, bool underWine) {
+SaveWay ChooseSaveWay(Found found, Target* target, bool underWine) {
   switch (found) {
     case Found::kRefused:
       return SaveWay::kRefuse;
@@ -565,8 +725,11 @@ SaveWay ChooseSaveWay(Found found, const Target& target, bool underWine) {
   }
   // ReplaceFileW refuses a read-only file, MoveFileExW (on Wine at least)
   // replaces it, and a write in place would change it.
-  if (target.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return SaveWay::kRefuse;
-  if (underWine || target.links > 1 || found == Found::kRightsUnreadable) return SaveWay::kInPlace;
+  if (target->attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return SaveWay::kRefuse;
+  if (underWine || target->links > 1 || found == Found::kRightsUnreadable) return SaveWay::kInPlace;
+  if (!ReadSecurity(target->handle, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &target->security)) {
+    return SaveWay::kInPlace;
+  }
   return SaveWay::kReplace;
 }
 
@@ -631,13 +794,17 @@ size_t ReadChunk(void* context, char* buffer, size_t capacity) {
 bool SaveBodyTo(const char* path, const SaveBody& body) {
   Target target;
   if (!Widen(path, target.path)) return Fail(ERROR_INVALID_NAME);
-  const Found found = DescribeTarget(&target);
+  const bool underWine = os.underWine();
+  const Found found = DescribeTarget(&target, underWine);
+  const SaveWay way = ChooseSaveWay(found, &target, underWine);
+  const HANDLE held = way == SaveWay::kInPlace ? target.TakeForWriting() : INVALID_HANDLE_VALUE;
+  target.Close();
   std::wstring temp;
-  switch (ChooseSaveWay(found, target, os.underWine())) {
+  switch (way) {
     case SaveWay::kRefuse:
       return Fail(target.attributes & FILE_ATTRIBUTE_READONLY ? ERROR_FILE_READ_ONLY : ERROR_ACCESS_DENIED);
     case SaveWay::kInPlace:
-      return SaveInPlace(target.path, body);
+      return SaveInPlace(target.path, body, held);
     case SaveWay::kCreate:
       if (MakeTemp(target, body, &temp) != Temp::kMade) return false;
       // A file made meanwhile under the name is not overwritten.
@@ -750,7 +917,8 @@ uint32_t LastSaveError() { return saveError; }
 bool RepairSaveLeftovers(const char* path) {
   Target target;
   if (!Widen(path, target.path)) return true;
-  const Found found = DescribeTarget(&target);
+  const Found found = DescribeTarget(&target, false);
+  target.Close();
   if (found == Found::kRefused) return true;
   bool ok = RollBackJournals(target.path);
 
