@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
@@ -250,7 +251,8 @@ TEST_F(SaveTest, RepairRemovesTheSavesOwnLeftoversOnly) {
   WriteBytes(file, "current");
   for (const char* name : {"plix.cfg.0123abcd.tmp", "plix.cfg.ffffffff.tmp"}) WriteBytes(dir.Path(name), "left");
   const std::vector<std::string> others = {"other.cfg.0123abcd.tmp", "plix.cfg.0123abc.tmp",
-                                           "plix.cfg.0123abcd.tmp.x", "plix.cfg.0123abcg.tmp", "plix.cfg.bak"};
+                                           "plix.cfg.0123abcd.tmp.x", "plix.cfg.0123abcg.tmp",
+                                           "plix.cfg.g123abcd.tmp", "plix.cfg.bak"};
   for (const std::string& name : others) WriteBytes(dir.Path(name), "someone else's");
   EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
   EXPECT_EQ(ReadBytes(file), "current");
@@ -264,14 +266,26 @@ TEST_F(SaveTest, RepairRemovesTheSavesOwnLeftoversOnly) {
 
 // An earlier version killed between the two renames of its replace left no
 // plix.cfg, the old bytes under one temporary name and the new under a
-// newer one: the newest goes back under the name, never deleted.
+// newer one: the newest goes back under the name, never deleted. Newer by
+// an hour or by half a second within the same second, under either name,
+// so the order the folder lists them in does not decide.
 TEST_F(SaveTest, RepairPutsTheNewestLeftoverBackWhenTheFileIsMissing) {
-  const std::string backup = dir.Path("plix.cfg.00000001.tmp");
-  WriteBytes(backup, "old bytes");
-  fs::last_write_time(fs::u8path(backup), fs::last_write_time(fs::u8path(backup)) - std::chrono::hours(1));
-  WriteBytes(dir.Path("plix.cfg.00000002.tmp"), "new bytes");
-  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
-  ExpectUntouched("new bytes");
+  using std::chrono::milliseconds;
+  const fs::file_time_type second = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
+  const std::string names[] = {dir.Path("plix.cfg.00000001.tmp"), dir.Path("plix.cfg.00000002.tmp")};
+  for (const fs::file_time_type older : {second - std::chrono::hours(1), second + milliseconds(100)}) {
+    for (int newer = 0; newer < 2; ++newer) {
+      SCOPED_TRACE(::testing::Message() << names[newer] << " newer by "
+                                        << (older < second ? "an hour" : "half a second"));
+      WriteBytes(names[1 - newer], "old bytes");
+      WriteBytes(names[newer], "new bytes");
+      fs::last_write_time(fs::u8path(names[1 - newer]), older);
+      fs::last_write_time(fs::u8path(names[newer]), second + milliseconds(600));
+      EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+      ExpectUntouched("new bytes");
+      fs::remove(fs::u8path(file));
+    }
+  }
   EXPECT_TRUE(RepairSaveLeftovers(dir.Path("missing.cfg").c_str()));
 }
 
@@ -315,6 +329,22 @@ TEST_F(SaveTest, RefusesAFolderOfThatName) {
   EXPECT_TRUE(fs::is_directory(fs::u8path(file)));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
 }
+
+#ifndef _WIN32
+// A save refused before any call of the system's (a name with a wildcard)
+// names EIO, never the reason an earlier, unrelated call left in errno.
+TEST_F(SaveTest, ARefusalWithoutASystemErrorNamesEio) {
+  const std::string wild = dir.Path("plix*.cfg");
+  Pieces pieces;
+  errno = ENOENT;
+  EXPECT_FALSE(SaveFileAtomic(wild.c_str(), "new", 3));
+  EXPECT_EQ(LastSaveError(), uint32_t{EIO});
+  errno = ENOENT;
+  EXPECT_FALSE(SaveFileAtomicFrom(wild.c_str(), NextPiece, &pieces));
+  EXPECT_EQ(LastSaveError(), uint32_t{EIO});
+  EXPECT_TRUE(dir.Entries().empty());
+}
+#endif
 
 TEST_F(SaveTest, FailsCleanlyWhenTheFolderIsMissing) {
   std::string path = dir.Path("no-such-folder/plix.cfg");

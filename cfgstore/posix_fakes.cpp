@@ -17,6 +17,8 @@ int __real_open(const char* path, int flags, ...);
 namespace fakes {
 
 long allocationsLeft = -1;
+bool allocationRecovers = false;
+long allocationsFailed = 0;
 int readFailures = 0;
 int readErrno = 0;
 int writeFailures = 0;
@@ -25,13 +27,17 @@ size_t readLimit = 0;
 int openFailures = 0;
 int openErrno = 0;
 bool everyNameTaken = false;
+std::string lastNewFile;
 
 void Clear() {
   allocationsLeft = -1;
+  allocationRecovers = false;
+  allocationsFailed = 0;
   readFailures = writeFailures = openFailures = 0;
   readErrno = writeErrno = openErrno = 0;
   readLimit = 0;
   everyNameTaken = false;
+  lastNewFile.clear();
 }
 
 }  // namespace fakes
@@ -39,7 +45,11 @@ void Clear() {
 namespace {
 
 bool AllocationFails() {
-  if (fakes::allocationsLeft == 0) return true;
+  if (fakes::allocationsLeft == 0) {
+    ++fakes::allocationsFailed;
+    if (fakes::allocationRecovers) fakes::allocationsLeft = -1;
+    return true;
+  }
   if (fakes::allocationsLeft > 0) --fakes::allocationsLeft;
   return false;
 }
@@ -86,6 +96,7 @@ int __wrap_open(const char* path, int flags, ...) {
     errno = fakes::openErrno;
     return -1;
   }
+  if (flags & O_EXCL) fakes::lastNewFile = path;
   if (fakes::everyNameTaken && (flags & O_EXCL)) {
     errno = EEXIST;
     return -1;

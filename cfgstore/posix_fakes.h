@@ -4,11 +4,17 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace fakes {
 
 // Allocations through malloc/realloc that still succeed; -1: no limit.
 extern long allocationsLeft;
+// With this set only the one allocation fails: the limit is lifted after it,
+// as when other memory is freed meanwhile.
+extern bool allocationRecovers;
+// The allocations that failed since the last Clear.
+extern long allocationsFailed;
 // The next readFailures calls of read fail with readErrno.
 extern int readFailures;
 extern int readErrno;
@@ -22,6 +28,8 @@ extern int openFailures;
 extern int openErrno;
 // Creating a new file (O_EXCL) fails with EEXIST while this is set.
 extern bool everyNameTaken;
+// The path of the last new file (O_EXCL) asked for.
+extern std::string lastNewFile;
 
 // Back to no faults.
 void Clear();

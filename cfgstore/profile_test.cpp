@@ -456,4 +456,17 @@ TEST_F(ProfileTest, OddFilesLoadApplyAndFlush) {
   }
 }
 
+// --- a load that fails part way ---------------------------------------------
+
+// The lines read before a load failed (a NUL byte in a later chunk) are
+// dropped: reads give their defaults, as for any file that cannot be read.
+TEST_F(ProfileTest, LinesBeforeANulInALaterChunkAreNotRead) {
+  const std::string bytes = "[S]\r\nA=1\r\n" + std::string(200000, 'x') + std::string(1, '\0') + "\r\n";
+  WriteBytes(file, bytes);
+  EXPECT_EQ(CfgReadInt("S", "A", 4, path()), 4);
+  EXPECT_TRUE(CfgReadFailed());
+  EXPECT_FALSE(CfgFlush());
+  ExpectFile(bytes);
+}
+
 }  // namespace

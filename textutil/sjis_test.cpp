@@ -45,7 +45,8 @@ TEST(SjisEqualNoCase, Table) {
       {"A", "", 0},
       {"KEY1", "key2", 0},
       // Only 'a'-'z' fold: '@' and '`', '[' and '{' stay distinct.
-      {"@[", "`{", 0},
+      {"@", "`", 0},
+      {"[", "{", 0},
       // The second byte of a pair is compared exactly.
       {"\x82\x61", "\x82\x61", 1},
       {"\x82\x61", "\x82\x41", 0},
