@@ -100,6 +100,36 @@ TEST_F(PosixFaultTest, ReadFaults) {
   }
 }
 
+// A file cut short between its size and its read (another program at
+// work) fails the whole read, and ends a chunked one where it ends, after
+// an interrupted read or not.
+TEST_F(PosixFaultTest, AFileCutShortMeanwhile) {
+  for (int interrupted : {0, 1}) {
+    SCOPED_TRACE(interrupted);
+    fakes::readFailures = interrupted;
+    fakes::readErrno = EINTR;
+    fakes::readEnds = 1;
+    EXPECT_EQ(ReadWholeFile(file.c_str(), nullptr), nullptr);
+    fakes::readFailures = interrupted;
+    fakes::readEnds = 1;
+    std::string chunks;
+    EXPECT_EQ(ReadFileChunks(file.c_str(), Collect, &chunks), 1);
+    EXPECT_EQ(chunks, "");
+    fakes::Clear();
+  }
+}
+
+// Reads of a few bytes at a time (as a network drive may give them) still
+// show a change made on disk between the load and the flush.
+TEST_F(PosixFaultTest, AChangeIsSeenWhenReadsComeInOddSizes) {
+  fakes::readLimit = 5;
+  EXPECT_EQ(CfgReadInt("S", "B", -1, file.c_str()), 2);
+  WriteBytes(file, "[s]\r\nA=1\r\nB=2\r\n");  // as long, one byte of the first word changed
+  CfgWriteString("S", "A", "5", file.c_str());
+  EXPECT_TRUE(CfgFlush());
+  EXPECT_EQ(ReadBytes(file), "[s]\r\nA=5\r\nB=2\r\n");
+}
+
 TEST_F(PosixFaultTest, WriteFaults) {
   // Interrupted: written again, whole.
   fakes::writeFailures = 2;
@@ -144,6 +174,12 @@ TEST_F(PosixFaultTest, TheReplacesNewFileIsOneTheRepairRemoves) {
   EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
   EXPECT_EQ(ReadBytes(file), "new");
+}
+
+// A replace flushes the folder it renamed in, so the new name is on disk.
+TEST_F(PosixFaultTest, AReplaceFlushesTheFilesFolder) {
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(fakes::lastFolderOpened, file.substr(0, file.rfind('/')));
 }
 
 // Every path through the layer closes what it opened.

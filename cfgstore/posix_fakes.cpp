@@ -24,10 +24,12 @@ int readErrno = 0;
 int writeFailures = 0;
 int writeErrno = 0;
 size_t readLimit = 0;
+int readEnds = 0;
 int openFailures = 0;
 int openErrno = 0;
 bool everyNameTaken = false;
 std::string lastNewFile;
+std::string lastFolderOpened;
 
 void Clear() {
   allocationsLeft = -1;
@@ -36,8 +38,10 @@ void Clear() {
   readFailures = writeFailures = openFailures = 0;
   readErrno = writeErrno = openErrno = 0;
   readLimit = 0;
+  readEnds = 0;
   everyNameTaken = false;
   lastNewFile.clear();
+  lastFolderOpened.clear();
 }
 
 }  // namespace fakes
@@ -70,6 +74,10 @@ ssize_t __wrap_read(int fd, void* buffer, size_t size) {
     errno = fakes::readErrno;
     return -1;
   }
+  if (fakes::readEnds > 0) {
+    --fakes::readEnds;
+    return 0;
+  }
   if (fakes::readLimit > 0 && size > fakes::readLimit) size = fakes::readLimit;
   return __real_read(fd, buffer, size);
 }
@@ -97,6 +105,7 @@ int __wrap_open(const char* path, int flags, ...) {
     return -1;
   }
   if (flags & O_EXCL) fakes::lastNewFile = path;
+  if (flags & O_DIRECTORY) fakes::lastFolderOpened = path;
   if (fakes::everyNameTaken && (flags & O_EXCL)) {
     errno = EEXIST;
     return -1;

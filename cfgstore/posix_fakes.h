@@ -23,6 +23,9 @@ extern int writeFailures;
 extern int writeErrno;
 // Each read returns at most this many bytes; 0: no limit.
 extern size_t readLimit;
+// The next readEnds calls of read return 0, as for a file another program
+// cut short meanwhile.
+extern int readEnds;
 // The next openFailures calls of open fail with openErrno.
 extern int openFailures;
 extern int openErrno;
@@ -30,6 +33,8 @@ extern int openErrno;
 extern bool everyNameTaken;
 // The path of the last new file (O_EXCL) asked for.
 extern std::string lastNewFile;
+// The path of the last folder opened (O_DIRECTORY), as for a flush of it.
+extern std::string lastFolderOpened;
 
 // Back to no faults.
 void Clear();
