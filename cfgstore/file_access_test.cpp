@@ -679,15 +679,16 @@ std::string FileIdentity(const std::string& path) {
 #endif
 }
 
-// Rights are only checked for an unprivileged user: run as root, the save
+// Rights are only checked for an unprivileged user: run as root, the call
 // goes to a child process that drops to nobody first.
-bool SaveAsUnprivileged(const std::string& path, const std::string& bytes) {
+template <typename Call>
+bool AsUnprivileged(Call call) {
 #ifndef _WIN32
   if (geteuid() == 0) {
     pid_t child = fork();
     if (child == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      _exit(SaveFileAtomic(path.c_str(), bytes.data(), bytes.size()) ? 0 : 1);
+      _exit(call() ? 0 : 1);
     }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
@@ -695,8 +696,30 @@ bool SaveAsUnprivileged(const std::string& path, const std::string& bytes) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 #endif
-  return SaveFileAtomic(path.c_str(), bytes.data(), bytes.size());
+  return call();
 }
+
+bool SaveAsUnprivileged(const std::string& path, const std::string& bytes) {
+  return AsUnprivileged([&] { return SaveFileAtomic(path.c_str(), bytes.data(), bytes.size()); });
+}
+
+#ifndef _WIN32
+// A folder the repair may pass through but not list: none of its leftovers
+// is known, so nothing is changed, and that is no failure.
+TEST(RepairTest, AFolderItMayNotListIsLeftAsItIs) {
+  TempDir dir;
+  const std::string folder = dir.Path("closed");
+  fs::create_directory(fs::u8path(folder));
+  const std::string file = folder + "/plix.cfg";
+  WriteBytes(file, "current");
+  WriteBytes(file + ".0123abcd.tmp", "left");
+  chmod(folder.c_str(), 0333);
+  EXPECT_TRUE(AsUnprivileged([&] { return RepairSaveLeftovers(file.c_str()); }));
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ReadBytes(file), "current");
+  EXPECT_EQ(ReadBytes(file + ".0123abcd.tmp"), "left");
+}
+#endif
 
 constexpr char kOld[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n; a longer old text\r\n";
 constexpr char kNew[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\n";
