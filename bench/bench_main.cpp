@@ -8,6 +8,7 @@
 // DIR (default TMPDIR or /tmp) should be on a real disk: saves sync.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -151,6 +152,12 @@ int main(int argc, char** argv) {
   }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
+  // The runs measure the store, not glibc handing memory back between
+  // them: by default a free next to a large free top returns it to the
+  // system, and the next 16 MB run pages it all in again (13k faults, each
+  // slow on a virtual machine). Memory is kept, as in a long-lived process.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
   for (CfgFile& file : files) {
     file.path = workdir + "/plix-" + file.name + ".cfg";

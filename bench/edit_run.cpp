@@ -8,14 +8,19 @@
 #include <unistd.h>
 #endif
 
+#include <cstdint>
 #include <map>
-#include <vector>
 
 #include "app/catalogue.h"
 #include "app/resource.h"
 #include "cfgstore/profile.h"
 
 namespace {
+
+// The floors read into one buffer kept for the whole run, outside the heap:
+// a block of the file's size taken and freed on every run would be paged in
+// anew each time, and at 16 MB that costs the floor more than its save.
+char floorBuffer[32 << 20];
 
 // Buttons as a freshly opened dialog has them: all unchecked.
 class FakeControls : public SettingControls {
@@ -44,16 +49,16 @@ class FakeControls : public SettingControls {
 };
 
 #ifndef _WIN32
-// One block of the file's size, filled by read(), as the store reads.
-bool ReadAll(const std::string& path, std::vector<char>& bytes) {
+// The file's bytes in floorBuffer, filled by read(); false when they do not fit.
+bool ReadAll(const std::string& path, size_t* length) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0;
-  if (ok) bytes.resize(static_cast<size_t>(st.st_size));
+  bool ok = fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) <= sizeof floorBuffer;
+  *length = ok ? static_cast<size_t>(st.st_size) : 0;
   size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+  while (ok && done < *length) {
+    const ssize_t n = read(fd, floorBuffer + done, *length - done);
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
@@ -79,18 +84,18 @@ std::wstring Wide(const std::string& path) {
   return wide;
 }
 
-// One block of the file's size, filled by ReadFile, as the store reads.
-bool ReadAll(const std::wstring& path, std::vector<char>& bytes) {
+// The file's bytes in floorBuffer, filled by ReadFile; false when they do not fit.
+bool ReadAll(const std::wstring& path, size_t* length) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER size;
-  bool ok = GetFileSizeEx(file, &size) != 0;
-  if (ok) bytes.resize(static_cast<size_t>(size.QuadPart));
+  bool ok = GetFileSizeEx(file, &size) != 0 && static_cast<uint64_t>(size.QuadPart) <= sizeof floorBuffer;
+  *length = ok ? static_cast<size_t>(size.QuadPart) : 0;
   size_t done = 0;
-  while (ok && done < bytes.size()) {
+  while (ok && done < *length) {
     DWORD got = 0;
-    ok = ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) && got > 0;
+    ok = ReadFile(file, floorBuffer + done, static_cast<DWORD>(*length - done), &got, nullptr) && got > 0;
     done += got;
   }
   CloseHandle(file);
@@ -114,12 +119,12 @@ bool EditRun(const std::string& path) {
 
 #ifndef _WIN32
 bool FloorRun(const std::string& path) {
-  std::vector<char> bytes;
-  if (!ReadAll(path, bytes)) return false;
+  size_t length = 0;
+  if (!ReadAll(path, &length)) return false;
   const std::string temp = path + ".floor.tmp";
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  bool ok = WriteAll(fd, floorBuffer, length) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), path.c_str()) == 0;
   const std::string folder = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
@@ -131,33 +136,34 @@ bool FloorRun(const std::string& path) {
   return ok;
 }
 #else
-// Writes bytes to path and flushes them: a new file (CREATE_ALWAYS), or the
-// file itself (OPEN_EXISTING), then cut to their length.
-bool WriteFlushed(const std::wstring& path, DWORD disposition, const std::vector<char>& bytes) {
+// Writes the floor's bytes to path and flushes them: a new file
+// (CREATE_ALWAYS), or the file itself (OPEN_EXISTING), then cut to their
+// length.
+bool WriteFlushed(const std::wstring& path, DWORD disposition, size_t length) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-            written == bytes.size() && (disposition != OPEN_EXISTING || SetEndOfFile(file)) &&
+  bool ok = WriteFile(file, floorBuffer, static_cast<DWORD>(length), &written, nullptr) &&
+            written == length && (disposition != OPEN_EXISTING || SetEndOfFile(file)) &&
             FlushFileBuffers(file);
   return CloseHandle(file) && ok;
 }
 
 bool FloorRun(const std::string& path) {
   const std::wstring target = Wide(path);
-  std::vector<char> bytes;
-  if (!ReadAll(target, bytes)) return false;
+  size_t length = 0;
+  if (!ReadAll(target, &length)) return false;
   const std::wstring temp = target + L".floor.tmp";
-  return WriteFlushed(temp, CREATE_ALWAYS, bytes) &&
+  return WriteFlushed(temp, CREATE_ALWAYS, length) &&
          MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 bool JournalFloorRun(const std::string& path) {
   const std::wstring target = Wide(path);
-  std::vector<char> bytes;
-  if (!ReadAll(target, bytes)) return false;
+  size_t length = 0;
+  if (!ReadAll(target, &length)) return false;
   const std::wstring journal = target + L".journal";
-  if (!WriteFlushed(journal, CREATE_ALWAYS, bytes)) return false;
+  if (!WriteFlushed(journal, CREATE_ALWAYS, length)) return false;
   const std::wstring folder = target.substr(0, target.find_last_of(L"\\/"));
   HANDLE dir = CreateFileW(folder.c_str(), GENERIC_WRITE, 7, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                            nullptr);
@@ -165,7 +171,7 @@ bool JournalFloorRun(const std::string& path) {
     FlushFileBuffers(dir);
     CloseHandle(dir);
   }
-  const bool ok = WriteFlushed(target, OPEN_EXISTING, bytes);
+  const bool ok = WriteFlushed(target, OPEN_EXISTING, length);
   return DeleteFileW(journal.c_str()) && ok;
 }
 #endif

@@ -31,8 +31,23 @@ struct Fingerprint {
   size_t tailLength;
 };
 
+// A section header line and the hash of its name folded as the lookups
+// compare names.
+struct HeaderEntry {
+  CfgLine* line;
+  uint32_t nameHash;
+};
+
 struct CfgCache {
   CfgLine* head;
+  // The header lines in file order, so a lookup need not walk every line:
+  // at 16 MB walking them took the editing run from 74 to 118 ms of CPU.
+  // Not used (lookups walk the lines) once memory ran short for it or a
+  // key line was given text that reads as a header.
+  HeaderEntry* headers;
+  size_t headerCount;
+  size_t headerRoom;
+  bool headersUnusable;
   char* path;
   bool readFailed;
   bool outOfMemory;  // a write or lookup ran short: the cache is not saved
@@ -90,6 +105,63 @@ CfgLine* NextHeaderNamed(CfgLine* line, const char* name) {
   return nullptr;
 }
 
+uint32_t NameHash(const char* name) {
+  uint32_t hash = 2166136261u;
+  for (; *name; ++name) {
+    unsigned char byte = static_cast<unsigned char>(*name);
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<unsigned char>(byte - 0x20);
+    hash = (hash ^ byte) * 16777619u;
+  }
+  return hash;
+}
+
+void AddHeader(CfgLine* line) {
+  if (cache.headersUnusable) return;
+  const char* name = SectionName(line->text);
+  if (name && cache.headerCount == cache.headerRoom) {
+    const size_t room = cache.headerRoom ? cache.headerRoom * 2 : 64;
+    void* grown = std::realloc(cache.headers, room * sizeof(HeaderEntry));
+    if (grown) {
+      cache.headers = static_cast<HeaderEntry*>(grown);
+      cache.headerRoom = room;
+    }
+  }
+  if (!name || cache.headerCount == cache.headerRoom) {
+    cache.headersUnusable = true;
+    return;
+  }
+  cache.headers[cache.headerCount++] = {line, NameHash(name)};
+}
+
+void DropHeaders() {
+  std::free(cache.headers);
+  cache.headers = nullptr;
+  cache.headerCount = cache.headerRoom = 0;
+  cache.headersUnusable = false;
+}
+
+// Walks the headers named one name in file order.
+struct HeaderWalk {
+  size_t index;   // in the index
+  CfgLine* line;  // where a walk of the lines goes on
+};
+
+HeaderWalk StartWalk() { return {0, cache.head}; }
+
+CfgLine* NextNamed(HeaderWalk* walk, const char* name) {
+  if (cache.headersUnusable) {
+    CfgLine* found = NextHeaderNamed(walk->line, name);
+    walk->line = found ? found->next : nullptr;
+    return found;
+  }
+  const uint32_t hash = NameHash(name);
+  while (walk->index < cache.headerCount) {
+    const HeaderEntry& entry = cache.headers[walk->index++];
+    if (entry.nameHash == hash && NamedAs(entry.line, name)) return entry.line;
+  }
+  return nullptr;
+}
+
 // For a key line, extracts its key into the scratch buffer and returns its
 // value; null for any other line.
 const char* SplitKeyLine(const char* text) {
@@ -112,8 +184,8 @@ CfgLine* FindKey(CfgLine* first, const char* key, const char** value) {
 int CfgLookupInt(const char* section, const char* key, int defaultValue) {
   const char* value = nullptr;
   bool found = section[0] == '\0' && FindKey(cache.head, key, &value);
-  for (CfgLine* header = cache.head; !found && (header = NextHeaderNamed(header, section));
-       header = header->next) {
+  HeaderWalk walk = StartWalk();
+  for (CfgLine* header; !found && (header = NextNamed(&walk, section));) {
     found = FindKey(header->next, key, &value) != nullptr;
   }
   int result = defaultValue;
@@ -121,7 +193,10 @@ int CfgLookupInt(const char* section, const char* key, int defaultValue) {
   return result;
 }
 
-CfgLine* CfgFindSection(const char* name) { return NextHeaderNamed(cache.head, name); }
+CfgLine* CfgFindSection(const char* name) {
+  HeaderWalk walk = StartWalk();
+  return NextNamed(&walk, name);
+}
 
 // Builds first + middle + last into the scratch buffer.
 const char* BuildLine(const char* first, const char* middle, const char* last) {
@@ -151,7 +226,10 @@ bool ApplyWrite(const char* section, const char* key, const char* value) {
     header = built ? CfgInsertLine(cache.head, nullptr, built) : nullptr;
     if (!header) return false;
     if (!cache.head) cache.head = header;
+    AddHeader(header);
   }
+  // The key line would read as a header that the index lacks.
+  if (key[0] == '[') cache.headersUnusable = true;
   bool failed = false;
   if (CfgReplaceKey(header, key, value, &failed)) return !failed;
   const char* built = BuildLine(key, "=", value);
@@ -183,6 +261,7 @@ void FreeWrites() {
 }
 
 void DropLines() {
+  DropHeaders();
   CfgFreeList(cache.head);
   cache.head = nullptr;
   cache.loaded = Fingerprint();
@@ -221,8 +300,8 @@ bool SameBytes(Fingerprint a, Fingerprint b) {
          std::memcmp(a.tail, b.tail, a.tailLength) == 0;
 }
 
-// A load splits the file into lines as its chunks arrive; a line's bytes
-// wait in pending until its CR LF (which may straddle two chunks).
+// A load links each chunk's whole lines into the list as they lie in it;
+// only the bytes after its last CR LF wait in pending for the next chunk.
 struct Loader {
   CfgLine* last;
   char* pending;
@@ -232,9 +311,9 @@ struct Loader {
 };
 
 bool AddPending(Loader* l, const char* data, size_t size) {
-  if (l->pendingLength + size + 1 > l->pendingRoom) {
-    size_t room = l->pendingRoom * 2 > l->pendingLength + size + 1 ? l->pendingRoom * 2
-                                                                     : l->pendingLength + size + 1;
+  if (size == 0) return true;
+  if (l->pendingLength + size > l->pendingRoom) {
+    size_t room = l->pendingRoom * 2 > l->pendingLength + size ? l->pendingRoom * 2 : l->pendingLength + size;
     char* grown = static_cast<char*>(std::realloc(l->pending, room));
     if (!grown) return false;
     l->pending = grown;
@@ -242,18 +321,44 @@ bool AddPending(Loader* l, const char* data, size_t size) {
   }
   std::memcpy(l->pending + l->pendingLength, data, size);
   l->pendingLength += size;
-  l->pending[l->pendingLength] = '\0';
   return true;
 }
 
-bool EndLine(Loader* l, size_t length) {
-  l->pending[length] = '\0';
-  l->pendingLength = 0;
-  CfgLine* line = CfgInsertLine(cache.head, l->last, l->pending);
-  if (!line) return false;
-  if (!cache.head) cache.head = line;
-  l->last = line;
+// Links the lines of text (whole lines with their CR LF, or the file's last
+// line) after the last line loaded.
+bool AppendLines(Loader* l, const char* text, size_t length) {
+  if (length == 0) return true;
+  CfgLine* first = CfgParseLines(text, length);
+  if (!first) return false;
+  first->prev = l->last;
+  if (l->last) {
+    l->last->next = first;
+  } else {
+    cache.head = first;
+  }
+  for (CfgLine* line = first; line; line = line->next) {
+    if (IsHeader(line->text)) AddHeader(line);
+    l->last = line;
+  }
   return true;
+}
+
+// Just after the last CR LF in [data, end), or data when there is none.
+const char* AfterLastBreak(const char* data, const char* end) {
+  for (const char* p = end - 1; p > data; --p) {
+    if (*p == '\n' && p[-1] == '\r') return p + 1;
+  }
+  return data;
+}
+
+// Just after the first CR LF in [data, end), or null when there is none.
+const char* AfterFirstBreak(const char* data, const char* end) {
+  for (const char* p = data; p < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!p) return nullptr;
+    if (p > data && p[-1] == '\r') return p + 1;
+  }
+  return nullptr;
 }
 
 const uint64_t kTooLarge = uint64_t{1} << 31;
@@ -263,13 +368,21 @@ bool LoadChunk(void* context, const char* data, size_t size) {
   AddBytes(&cache.loaded, data, size);
   // A line's text ends at its NUL, so a flush would cut such a file short.
   l->failed = std::memchr(data, 0, size) || cache.loaded.length >= kTooLarge;
-  for (const char* end = data + size; !l->failed && data < end;) {
-    const char* lf = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
-    const char* stop = lf ? lf + 1 : end;
-    l->failed = !AddPending(l, data, static_cast<size_t>(stop - data));
+  const char* end = data + size;
+  if (!l->failed && l->pendingLength > 0) {
+    // A CR LF split by the chunk's end is left to the parse of pending,
+    // which takes any number of lines.
+    const char* stop = AfterFirstBreak(data, end);
+    l->failed = !AddPending(l, data, static_cast<size_t>((stop ? stop : end) - data));
+    if (l->failed || !stop) return !l->failed;
+    l->failed = !AppendLines(l, l->pending, l->pendingLength);
+    l->pendingLength = 0;
     data = stop;
-    const size_t n = l->pendingLength;
-    if (!l->failed && lf && n >= 2 && l->pending[n - 2] == '\r') l->failed = !EndLine(l, n - 2);
+  }
+  const char* rest = AfterLastBreak(data, end);
+  if (!l->failed) {
+    l->failed = !AppendLines(l, data, static_cast<size_t>(rest - data)) ||
+                !AddPending(l, rest, static_cast<size_t>(end - rest));
   }
   return !l->failed;
 }
@@ -278,7 +391,7 @@ bool LoadChunk(void* context, const char* data, size_t size) {
 void LoadFile() {
   Loader l = {};
   int read = ReadFileChunks(cache.path, LoadChunk, &l);
-  if (read == 1 && !l.failed && l.pendingLength > 0) l.failed = !EndLine(&l, l.pendingLength);
+  if (read == 1 && !l.failed) l.failed = !AppendLines(&l, l.pending, l.pendingLength);
   std::free(l.pending);
   if (read == 1 && !l.failed) {
     cache.identity = Identity::kBytes;

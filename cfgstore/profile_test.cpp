@@ -351,6 +351,46 @@ TEST_F(ProfileTest, AChangeNearTheEndOfALargeFileIsSeen) {
   ExpectFile(original + "[S]\r\nB=2\r\n");
 }
 
+// The file is read in chunks of 64 KiB; each row puts the chunk's end at
+// a place in its text, after a comment line that fills the rest.
+TEST_F(ProfileTest, LinesAcrossTheReadingChunksAreFoundAndKept) {
+  const size_t kChunk = 64 * 1024;
+  struct Row {
+    const char* name;
+    std::string text;
+    size_t cut;  // bytes of text before the chunk's end
+  } rows[] = {
+      {"between a header's CR and LF", "[S]\r\nA=1\r\n", 4},
+      {"just after a header's CR LF", "[S]\r\nA=1\r\n", 5},
+      {"inside a header", "[S]\r\nA=1\r\n", 1},
+      {"after a lone LF", "K=1\n\r\n[S]\r\nA=1\r\n", 4},
+      {"after a lone CR", "K=1\r[S]\r\n[S]\r\nA=1\r\n", 4},
+      {"before a lone LF", "K=1\n\r\n[S]\r\nA=1\r\n", 3},
+      {"in a line of three chunks", "; " + std::string(2 * kChunk, 'y') + "\r\n[S]\r\nA=1\r\n", 1},
+      {"before an empty line", "\r\n\r\n[S]\r\nA=1\r\n", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string before = "; " + std::string(kChunk - row.cut - 4, 'c') + "\r\n" + row.text;
+    ASSERT_EQ(before.compare(kChunk - row.cut, std::string::npos, row.text), 0);
+    WriteBytes(file, before);
+    ExpectReads({{"S", "A", -1, 1}});
+    Apply({{"T", "B", "2"}});
+    EXPECT_TRUE(CfgFlush());
+    ExpectFile(before + "[T]\r\nB=2\r\n");
+  }
+}
+
+// Section names are found by a hash first: the first two share one, and
+// the hash folds case as the names compare.
+TEST_F(ProfileTest, SectionsWhoseNamesShareAHashStayApart) {
+  WriteBytes(file, "[S0V8RS]\r\nK=1\r\n[SCVEIX]\r\nK=2\r\n[ZAZ]\r\nK=4\r\n");
+  ExpectReads({{"SCVEIX", "K", -1, 2}, {"s0v8rs", "K", -1, 1}, {"zaz", "K", -1, 4}});
+  Apply({{"SCVEIX", "K", "3"}});
+  EXPECT_TRUE(CfgFlush());
+  ExpectFile("[S0V8RS]\r\nK=1\r\n[SCVEIX]\r\nK=3\r\n[ZAZ]\r\nK=4\r\n");
+}
+
 TEST_F(ProfileTest, AFileChangedToUnreadableIsNotReplaced) {
   WriteBytes(file, "[S]\r\nA=1\r\n");
   CfgWriteString("S", "A", "2", path());
