@@ -13,6 +13,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -264,23 +265,39 @@ TEST_F(SaveTest, RepairRemovesTheSavesOwnLeftoversOnly) {
   EXPECT_EQ(AllEntries(), expected);
 }
 
+// Gives the file a write time of ms milliseconds after the start of 2020,
+// to the millisecond on both systems (the library's setter on Windows keeps
+// whole seconds only).
+void SetWrittenAt(const std::string& path, int64_t ms) {
+  const int64_t kStart2020 = 1577836800;  // seconds after 1970
+#ifdef _WIN32
+  const uint64_t at = (uint64_t{11644473600} + kStart2020) * 10000000 + static_cast<uint64_t>(ms) * 10000;
+  const FILETIME time = {static_cast<DWORD>(at), static_cast<DWORD>(at >> 32)};
+  HANDLE file = CreateFileW(fs::u8path(path).c_str(), FILE_WRITE_ATTRIBUTES, 7, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+  CloseHandle(file);
+#else
+  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(kStart2020 + ms / 1000), static_cast<long>(ms % 1000) * 1000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+#endif
+}
+
 // An earlier version killed between the two renames of its replace left no
 // plix.cfg, the old bytes under one temporary name and the new under a
 // newer one: the newest goes back under the name, never deleted. Newer by
 // an hour or by half a second within the same second, under either name,
 // so the order the folder lists them in does not decide.
 TEST_F(SaveTest, RepairPutsTheNewestLeftoverBackWhenTheFileIsMissing) {
-  using std::chrono::milliseconds;
-  const fs::file_time_type second = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
   const std::string names[] = {dir.Path("plix.cfg.00000001.tmp"), dir.Path("plix.cfg.00000002.tmp")};
-  for (const fs::file_time_type older : {second - std::chrono::hours(1), second + milliseconds(100)}) {
+  const int64_t newerAt = 3600600;
+  for (const int64_t olderAt : {newerAt - 3600000, newerAt - 500}) {
     for (int newer = 0; newer < 2; ++newer) {
-      SCOPED_TRACE(::testing::Message() << names[newer] << " newer by "
-                                        << (older < second ? "an hour" : "half a second"));
+      SCOPED_TRACE(::testing::Message() << names[newer] << " newer by " << newerAt - olderAt << " ms");
       WriteBytes(names[1 - newer], "old bytes");
       WriteBytes(names[newer], "new bytes");
-      fs::last_write_time(fs::u8path(names[1 - newer]), older);
-      fs::last_write_time(fs::u8path(names[newer]), second + milliseconds(600));
+      SetWrittenAt(names[1 - newer], olderAt);
+      SetWrittenAt(names[newer], newerAt);
       EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
       ExpectUntouched("new bytes");
       fs::remove(fs::u8path(file));
