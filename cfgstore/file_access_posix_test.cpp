@@ -158,6 +158,17 @@ TEST_F(PosixFaultTest, AnInterruptedOpenIsOpenedAgain) {
   FreeBlock(block);
 }
 
+// A new file that cannot be made for a reason other than the rights (here
+// a full disk) fails the save: a write in place, which has no journal here,
+// would risk a mix.
+TEST_F(PosixFaultTest, NoRoomForTheNewFileFailsTheSaveAndKeepsTheFile) {
+  fakes::openFailures = 1;
+  fakes::openErrno = ENOSPC;
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(ReadBytes(file), kText);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
 TEST_F(PosixFaultTest, NoFreeTemporaryNameFailsTheSaveAndKeepsTheFile) {
   fakes::everyNameTaken = true;
   EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
@@ -210,6 +221,7 @@ TEST_F(PosixFaultTest, DescriptorZeroIsAGoodDescriptor) {
   ASSERT_GE(saved, 0);
   close(0);
   const bool saved_ok = SaveFileAtomic(file.c_str(), "new\r\n", 5);
+  const bool zeroLeftOpen = fcntl(0, F_GETFD) != -1;  // by the flush of the folder
   std::string chunks;
   const int read = ReadFileChunks(file.c_str(), Collect, &chunks);
   const size_t written = WriteFileData(file.c_str(), "!", 2, 0, 1, 0);
@@ -220,6 +232,7 @@ TEST_F(PosixFaultTest, DescriptorZeroIsAGoodDescriptor) {
   dup2(saved, 0);
   close(saved);
   EXPECT_TRUE(saved_ok);
+  EXPECT_FALSE(zeroLeftOpen);
   EXPECT_EQ(read, 1);
   EXPECT_EQ(written, 1u);
   EXPECT_EQ(whole, "new\r\n!");

@@ -205,6 +205,9 @@ TEST_F(SaveTest, AWriteFailingMidwayLeavesTheOriginal) {
     EXPECT_FALSE(SaveFileAtomic(file.c_str(), replacement.data(), replacement.size()));
     ExpectUntouched(original);
   }
+#ifndef _WIN32
+  EXPECT_EQ(LastSaveError(), uint32_t{ENOSPC});
+#endif
   // The seam disarms itself once it has fired.
   EXPECT_TRUE(SaveFileAtomic(file.c_str(), "ok", 2));
   ExpectUntouched("ok");
@@ -735,6 +738,23 @@ TEST(RepairTest, AFolderItMayNotListIsLeftAsItIs) {
   chmod(folder.c_str(), 0755);
   EXPECT_EQ(ReadBytes(file), "current");
   EXPECT_EQ(ReadBytes(file + ".0123abcd.tmp"), "left");
+}
+
+// A folder the repair may not change: the leftover can be neither put back
+// (the file missing) nor removed (the file there), and the repair says so.
+TEST(RepairTest, WhatItCannotPutRightIsLeftAndFails) {
+  for (bool fileThere : {false, true}) {
+    SCOPED_TRACE(fileThere ? "file there" : "file missing");
+    TempDir dir;
+    const std::string file = dir.Path("plix.cfg");
+    if (fileThere) WriteBytes(file, "current");
+    WriteBytes(file + ".0123abcd.tmp", "left");
+    chmod(dir.Path("").c_str(), 0555);
+    EXPECT_FALSE(AsUnprivileged([&] { return RepairSaveLeftovers(file.c_str()); }));
+    chmod(dir.Path("").c_str(), 0755);
+    EXPECT_EQ(ReadBytes(file + ".0123abcd.tmp"), "left");
+    EXPECT_EQ(fs::exists(fs::u8path(file)), fileThere);
+  }
 }
 #endif
 
