@@ -509,4 +509,14 @@ TEST_F(ProfileTest, LinesBeforeANulInALaterChunkAreNotRead) {
   ExpectFile(bytes);
 }
 
+// A flush without writes normalises a file past its first chunk as well:
+// the verdict that it is unchanged on disk reads the whole of it.
+TEST_F(ProfileTest, AFlushWithoutWritesNormalisesALargeFileToo) {
+  const std::string bytes = "[S]\r\nA=1\r\n" + std::string(200000, 'x');
+  WriteBytes(file, bytes);
+  EXPECT_EQ(CfgReadInt("S", "A", 0, path()), 1);
+  EXPECT_TRUE(CfgFlush());
+  ExpectFile(bytes + "\r\n");
+}
+
 }  // namespace
