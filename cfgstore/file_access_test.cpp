@@ -740,6 +740,32 @@ TEST(RepairTest, AFolderItMayNotListIsLeftAsItIs) {
   EXPECT_EQ(ReadBytes(file + ".0123abcd.tmp"), "left");
 }
 
+// A file whose full path is longer than the system allows (named by a path
+// relative to a folder deep down) cannot be resolved: the repair leaves its
+// folder alone, whatever is in it.
+TEST(RepairTest, AFileItCannotResolveIsLeftAlone) {
+  TempDir dir;
+  const fs::path before = fs::current_path();
+  ASSERT_EQ(chdir(dir.Path("").c_str()), 0);
+  const std::string step(200, 'd');
+  const int kDepth = 25;  // 25 * 201 bytes, past PATH_MAX
+  int depth = 0;
+  while (depth < kDepth && mkdir(step.c_str(), 0755) == 0 && chdir(step.c_str()) == 0) ++depth;
+  WriteBytes("plix.cfg", "current");
+  WriteBytes(".0123abcd.tmp", "someone else's");
+  const bool repaired = RepairSaveLeftovers("plix.cfg");
+  const bool kept = fs::exists(".0123abcd.tmp");
+  unlink("plix.cfg");
+  unlink(".0123abcd.tmp");
+  for (; depth > 0; --depth) {
+    if (chdir("..") != 0 || rmdir(step.c_str()) != 0) break;
+  }
+  fs::current_path(before);
+  EXPECT_EQ(depth, 0);
+  EXPECT_TRUE(repaired);
+  EXPECT_TRUE(kept);
+}
+
 // A folder the repair may not change: the leftover can be neither put back
 // (the file missing) nor removed (the file there), and the repair says so.
 TEST(RepairTest, WhatItCannotPutRightIsLeftAndFails) {
