@@ -363,6 +363,8 @@ TEST_F(SaveTest, ARefusalWithoutASystemErrorNamesEio) {
   EXPECT_FALSE(SaveFileAtomicFrom(wild.c_str(), NextPiece, &pieces));
   EXPECT_EQ(LastSaveError(), uint32_t{EIO});
   EXPECT_TRUE(dir.Entries().empty());
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(LastSaveError(), 0u);
 }
 #endif
 

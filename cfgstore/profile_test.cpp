@@ -519,4 +519,13 @@ TEST_F(ProfileTest, AFlushWithoutWritesNormalisesALargeFileToo) {
   ExpectFile(bytes + "\r\n");
 }
 
+// A file that starts with a lone LF and holds no CR LF is one line, kept
+// as it is.
+TEST_F(ProfileTest, AFileOfOneLineStartingWithALoneLf) {
+  WriteBytes(file, "\nK=1");
+  Apply({{"T", "K", "2"}});
+  EXPECT_TRUE(CfgFlush());
+  ExpectFile("\nK=1\r\n[T]\r\nK=2\r\n");
+}
+
 }  // namespace
