@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,36 @@ TEST_F(PosixFaultTest, ReadFaults) {
   }
 }
 
+// A file cut short between its size and its read (another program at
+// work) fails the whole read, and ends a chunked one where it ends, after
+// an interrupted read or not.
+TEST_F(PosixFaultTest, AFileCutShortMeanwhile) {
+  for (int interrupted : {0, 1}) {
+    SCOPED_TRACE(interrupted);
+    fakes::readFailures = interrupted;
+    fakes::readErrno = EINTR;
+    fakes::readEnds = 1;
+    EXPECT_EQ(ReadWholeFile(file.c_str(), nullptr), nullptr);
+    fakes::readFailures = interrupted;
+    fakes::readEnds = 1;
+    std::string chunks;
+    EXPECT_EQ(ReadFileChunks(file.c_str(), Collect, &chunks), 1);
+    EXPECT_EQ(chunks, "");
+    fakes::Clear();
+  }
+}
+
+// Reads of a few bytes at a time (as a network drive may give them) still
+// show a change made on disk between the load and the flush.
+TEST_F(PosixFaultTest, AChangeIsSeenWhenReadsComeInOddSizes) {
+  fakes::readLimit = 5;
+  EXPECT_EQ(CfgReadInt("S", "B", -1, file.c_str()), 2);
+  WriteBytes(file, "[s]\r\nA=1\r\nB=2\r\n");  // as long, one byte of the first word changed
+  CfgWriteString("S", "A", "5", file.c_str());
+  EXPECT_TRUE(CfgFlush());
+  EXPECT_EQ(ReadBytes(file), "[s]\r\nA=5\r\nB=2\r\n");
+}
+
 TEST_F(PosixFaultTest, WriteFaults) {
   // Interrupted: written again, whole.
   fakes::writeFailures = 2;
@@ -127,11 +158,39 @@ TEST_F(PosixFaultTest, AnInterruptedOpenIsOpenedAgain) {
   FreeBlock(block);
 }
 
+// A new file that cannot be made for a reason other than the rights (here
+// a full disk) fails the save: a write in place, which has no journal here,
+// would risk a mix.
+TEST_F(PosixFaultTest, NoRoomForTheNewFileFailsTheSaveAndKeepsTheFile) {
+  fakes::openFailures = 1;
+  fakes::openErrno = ENOSPC;
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(ReadBytes(file), kText);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
 TEST_F(PosixFaultTest, NoFreeTemporaryNameFailsTheSaveAndKeepsTheFile) {
   fakes::everyNameTaken = true;
   EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
   EXPECT_EQ(ReadBytes(file), kText);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
+// A kill between the creation of a replace's new file and its rename
+// leaves that file: the next start's repair knows it by its name.
+TEST_F(PosixFaultTest, TheReplacesNewFileIsOneTheRepairRemoves) {
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  ASSERT_FALSE(fakes::lastNewFile.empty());
+  WriteBytes(fakes::lastNewFile, "left by a kill");
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+  EXPECT_EQ(ReadBytes(file), "new");
+}
+
+// A replace flushes the folder it renamed in, so the new name is on disk.
+TEST_F(PosixFaultTest, AReplaceFlushesTheFilesFolder) {
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(fakes::lastFolderOpened, file.substr(0, file.rfind('/')));
 }
 
 // Every path through the layer closes what it opened.
@@ -162,6 +221,7 @@ TEST_F(PosixFaultTest, DescriptorZeroIsAGoodDescriptor) {
   ASSERT_GE(saved, 0);
   close(0);
   const bool saved_ok = SaveFileAtomic(file.c_str(), "new\r\n", 5);
+  const bool zeroLeftOpen = fcntl(0, F_GETFD) != -1;  // by the flush of the folder
   std::string chunks;
   const int read = ReadFileChunks(file.c_str(), Collect, &chunks);
   const size_t written = WriteFileData(file.c_str(), "!", 2, 0, 1, 0);
@@ -172,11 +232,48 @@ TEST_F(PosixFaultTest, DescriptorZeroIsAGoodDescriptor) {
   dup2(saved, 0);
   close(saved);
   EXPECT_TRUE(saved_ok);
+  EXPECT_FALSE(zeroLeftOpen);
   EXPECT_EQ(read, 1);
   EXPECT_EQ(written, 1u);
   EXPECT_EQ(whole, "new\r\n!");
   EXPECT_EQ(ReadBytes(file), "new\r\n!");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
+// An open interrupted once, whose retry hands out descriptor 0 (stdin
+// closed), is not retried again: the 0 is used and closed.
+TEST_F(PosixFaultTest, DescriptorZeroAfterAnInterruptedOpen) {
+  ASSERT_EQ(link(file.c_str(), dir.Path("second.cfg").c_str()), 0);
+  const struct {
+    const char* name;
+    std::function<bool()> call;
+  } rows[] = {
+      {"save in place (two names)", [&] { return SaveFileAtomic(file.c_str(), kText.data(), kText.size()); }},
+      {"whole read", [&] {
+         char* block = ReadWholeFile(file.c_str(), nullptr);
+         FreeBlock(block);
+         return block != nullptr;
+       }},
+      {"chunked read", [&] {
+         std::string chunks;
+         return ReadFileChunks(file.c_str(), Collect, &chunks) == 1 && chunks == kText;
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    close(0);
+    fakes::openFailures = 1;
+    fakes::openErrno = EINTR;
+    const bool ok = row.call();
+    const bool zeroLeftOpen = fcntl(0, F_GETFD) != -1;
+    dup2(saved, 0);
+    close(saved);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(zeroLeftOpen);
+  }
+  EXPECT_EQ(ReadBytes(dir.Path("second.cfg")), kText);
 }
 
 // Names with '*' or '?' are legal on POSIX; the layer treats them as absent
@@ -204,47 +301,58 @@ TEST_F(PosixFaultTest, SeekModesOutsideTheRangeLeaveThePosition) {
   }
 }
 
-// A file WriteFileData makes has the mode a new file gets from the umask.
+// A file WriteFileData or a save makes has the mode a new file gets from
+// the umask.
 TEST_F(PosixFaultTest, ANewFileGetsTheModeTheUmaskAllows) {
-  const std::string made = dir.Path("new.cfg");
+  const std::string written = dir.Path("written.cfg");
+  const std::string saved = dir.Path("saved.cfg");
   const mode_t old = umask(022);
-  EXPECT_EQ(WriteFileData(made.c_str(), "x", 0, 0, 1, 1), 1u);
+  EXPECT_EQ(WriteFileData(written.c_str(), "x", 0, 0, 1, 1), 1u);
+  EXPECT_TRUE(SaveFileAtomic(saved.c_str(), "x", 1));
   umask(old);
-  struct stat st;
-  ASSERT_EQ(stat(made.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  for (const std::string& made : {written, saved}) {
+    struct stat st;
+    ASSERT_EQ(stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u) << made;
+  }
 }
 
-// Memory running out at any one allocation: the lines and the store either
-// do the whole job or say they failed, and a failed flush leaves the file
-// as it was. The sanitizer reports a leak on any path.
+// Memory running out at any one allocation, for good or for that one only:
+// the lines and the store either do the whole job or say they failed, and
+// a failed flush leaves the file as it was. The sanitizer reports a leak on
+// any path.
 TEST_F(PosixFaultTest, MemoryRunningOutAtAnyAllocation) {
   const std::string expected = "[S]\r\nC=3\r\nA=9\r\nB=2\r\n";
-  for (bool changedOnDisk : {false, true}) {
-    for (long n = 0;; ++n) {
-      SCOPED_TRACE(::testing::Message() << (changedOnDisk ? "changed on disk, " : "") << "allocation " << n);
-      const std::string before = changedOnDisk ? kText + "; added\r\n" : kText;
-      WriteBytes(file, kText);
-      CfgReset();
-      fakes::allocationsLeft = n;
-      // A write first: its lookup makes the first room for names.
-      EXPECT_EQ(CfgWriteString("S", "A", "9", file.c_str()), 1);
-      EXPECT_EQ(CfgWriteString("S", "C", "3", file.c_str()), 1);
-      CfgReadInt("S", "A", 0, file.c_str());
-      EXPECT_EQ(CfgWriteString("T", "K", "1", file.c_str()), 1);
-      const long left = fakes::allocationsLeft;
-      fakes::allocationsLeft = -1;
-      if (changedOnDisk) WriteBytes(file, before);
-      fakes::allocationsLeft = left;
-      const bool flushed = CfgFlush();
-      const bool faulted = fakes::allocationsLeft == 0;
-      fakes::allocationsLeft = -1;
-      const std::string after = expected + (changedOnDisk ? "; added\r\n" : "") + "[T]\r\nK=1\r\n";
-      EXPECT_EQ(ReadBytes(file), flushed ? after : before);
-      EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
-      if (!faulted) {
-        EXPECT_TRUE(flushed);
-        break;
+  for (bool recovers : {false, true}) {
+    for (bool changedOnDisk : {false, true}) {
+      for (long n = 0;; ++n) {
+        SCOPED_TRACE(::testing::Message() << (recovers ? "that one only, " : "")
+                                          << (changedOnDisk ? "changed on disk, " : "") << "allocation " << n);
+        const std::string before = changedOnDisk ? kText + "; added\r\n" : kText;
+        WriteBytes(file, kText);
+        CfgReset();
+        fakes::allocationsFailed = 0;
+        fakes::allocationRecovers = recovers;
+        fakes::allocationsLeft = n;
+        // A write first: its lookup makes the first room for names.
+        EXPECT_EQ(CfgWriteString("S", "A", "9", file.c_str()), 1);
+        EXPECT_EQ(CfgWriteString("S", "C", "3", file.c_str()), 1);
+        CfgReadInt("S", "A", 0, file.c_str());
+        EXPECT_EQ(CfgWriteString("T", "K", "1", file.c_str()), 1);
+        const long left = fakes::allocationsLeft;
+        fakes::allocationsLeft = -1;
+        if (changedOnDisk) WriteBytes(file, before);
+        fakes::allocationsLeft = left;
+        const bool flushed = CfgFlush();
+        const bool faulted = fakes::allocationsFailed > 0;
+        fakes::allocationsLeft = -1;
+        const std::string after = expected + (changedOnDisk ? "; added\r\n" : "") + "[T]\r\nK=1\r\n";
+        EXPECT_EQ(ReadBytes(file), flushed ? after : before);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+        if (!faulted) {
+          EXPECT_TRUE(flushed);
+          break;
+        }
       }
     }
   }

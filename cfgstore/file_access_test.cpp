@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,6 +205,9 @@ TEST_F(SaveTest, AWriteFailingMidwayLeavesTheOriginal) {
     EXPECT_FALSE(SaveFileAtomic(file.c_str(), replacement.data(), replacement.size()));
     ExpectUntouched(original);
   }
+#ifndef _WIN32
+  EXPECT_EQ(LastSaveError(), uint32_t{ENOSPC});
+#endif
   // The seam disarms itself once it has fired.
   EXPECT_TRUE(SaveFileAtomic(file.c_str(), "ok", 2));
   ExpectUntouched("ok");
@@ -250,7 +255,8 @@ TEST_F(SaveTest, RepairRemovesTheSavesOwnLeftoversOnly) {
   WriteBytes(file, "current");
   for (const char* name : {"plix.cfg.0123abcd.tmp", "plix.cfg.ffffffff.tmp"}) WriteBytes(dir.Path(name), "left");
   const std::vector<std::string> others = {"other.cfg.0123abcd.tmp", "plix.cfg.0123abc.tmp",
-                                           "plix.cfg.0123abcd.tmp.x", "plix.cfg.0123abcg.tmp", "plix.cfg.bak"};
+                                           "plix.cfg.0123abcd.tmp.x", "plix.cfg.0123abcg.tmp",
+                                           "plix.cfg.g123abcd.tmp", "plix.cfg.bak"};
   for (const std::string& name : others) WriteBytes(dir.Path(name), "someone else's");
   EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
   EXPECT_EQ(ReadBytes(file), "current");
@@ -262,16 +268,44 @@ TEST_F(SaveTest, RepairRemovesTheSavesOwnLeftoversOnly) {
   EXPECT_EQ(AllEntries(), expected);
 }
 
+// Gives the file a write time of ms milliseconds after the start of 2020,
+// to the millisecond on both systems (the library's setter on Windows keeps
+// whole seconds only).
+void SetWrittenAt(const std::string& path, int64_t ms) {
+  const int64_t kStart2020 = 1577836800;  // seconds after 1970
+#ifdef _WIN32
+  const uint64_t at = (uint64_t{11644473600} + kStart2020) * 10000000 + static_cast<uint64_t>(ms) * 10000;
+  const FILETIME time = {static_cast<DWORD>(at), static_cast<DWORD>(at >> 32)};
+  HANDLE file = CreateFileW(fs::u8path(path).c_str(), FILE_WRITE_ATTRIBUTES, 7, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+  CloseHandle(file);
+#else
+  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(kStart2020 + ms / 1000), static_cast<long>(ms % 1000) * 1000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+#endif
+}
+
 // An earlier version killed between the two renames of its replace left no
 // plix.cfg, the old bytes under one temporary name and the new under a
-// newer one: the newest goes back under the name, never deleted.
+// newer one: the newest goes back under the name, never deleted. Newer by
+// an hour or by half a second within the same second, under either name,
+// so the order the folder lists them in does not decide.
 TEST_F(SaveTest, RepairPutsTheNewestLeftoverBackWhenTheFileIsMissing) {
-  const std::string backup = dir.Path("plix.cfg.00000001.tmp");
-  WriteBytes(backup, "old bytes");
-  fs::last_write_time(fs::u8path(backup), fs::last_write_time(fs::u8path(backup)) - std::chrono::hours(1));
-  WriteBytes(dir.Path("plix.cfg.00000002.tmp"), "new bytes");
-  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
-  ExpectUntouched("new bytes");
+  const std::string names[] = {dir.Path("plix.cfg.00000001.tmp"), dir.Path("plix.cfg.00000002.tmp")};
+  const int64_t newerAt = 3600600;
+  for (const int64_t olderAt : {newerAt - 3600000, newerAt - 500}) {
+    for (int newer = 0; newer < 2; ++newer) {
+      SCOPED_TRACE(::testing::Message() << names[newer] << " newer by " << newerAt - olderAt << " ms");
+      WriteBytes(names[1 - newer], "old bytes");
+      WriteBytes(names[newer], "new bytes");
+      SetWrittenAt(names[1 - newer], olderAt);
+      SetWrittenAt(names[newer], newerAt);
+      EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+      ExpectUntouched("new bytes");
+      fs::remove(fs::u8path(file));
+    }
+  }
   EXPECT_TRUE(RepairSaveLeftovers(dir.Path("missing.cfg").c_str()));
 }
 
@@ -315,6 +349,24 @@ TEST_F(SaveTest, RefusesAFolderOfThatName) {
   EXPECT_TRUE(fs::is_directory(fs::u8path(file)));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
 }
+
+#ifndef _WIN32
+// A save refused before any call of the system's (a name with a wildcard)
+// names EIO, never the reason an earlier, unrelated call left in errno.
+TEST_F(SaveTest, ARefusalWithoutASystemErrorNamesEio) {
+  const std::string wild = dir.Path("plix*.cfg");
+  Pieces pieces;
+  errno = ENOENT;
+  EXPECT_FALSE(SaveFileAtomic(wild.c_str(), "new", 3));
+  EXPECT_EQ(LastSaveError(), uint32_t{EIO});
+  errno = ENOENT;
+  EXPECT_FALSE(SaveFileAtomicFrom(wild.c_str(), NextPiece, &pieces));
+  EXPECT_EQ(LastSaveError(), uint32_t{EIO});
+  EXPECT_TRUE(dir.Entries().empty());
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  EXPECT_EQ(LastSaveError(), 0u);
+}
+#endif
 
 TEST_F(SaveTest, FailsCleanlyWhenTheFolderIsMissing) {
   std::string path = dir.Path("no-such-folder/plix.cfg");
@@ -649,15 +701,16 @@ std::string FileIdentity(const std::string& path) {
 #endif
 }
 
-// Rights are only checked for an unprivileged user: run as root, the save
+// Rights are only checked for an unprivileged user: run as root, the call
 // goes to a child process that drops to nobody first.
-bool SaveAsUnprivileged(const std::string& path, const std::string& bytes) {
+template <typename Call>
+bool AsUnprivileged(Call call) {
 #ifndef _WIN32
   if (geteuid() == 0) {
     pid_t child = fork();
     if (child == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      _exit(SaveFileAtomic(path.c_str(), bytes.data(), bytes.size()) ? 0 : 1);
+      _exit(call() ? 0 : 1);
     }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
@@ -665,8 +718,73 @@ bool SaveAsUnprivileged(const std::string& path, const std::string& bytes) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 #endif
-  return SaveFileAtomic(path.c_str(), bytes.data(), bytes.size());
+  return call();
 }
+
+bool SaveAsUnprivileged(const std::string& path, const std::string& bytes) {
+  return AsUnprivileged([&] { return SaveFileAtomic(path.c_str(), bytes.data(), bytes.size()); });
+}
+
+#ifndef _WIN32
+// A folder the repair may pass through but not list: none of its leftovers
+// is known, so nothing is changed, and that is no failure.
+TEST(RepairTest, AFolderItMayNotListIsLeftAsItIs) {
+  TempDir dir;
+  const std::string folder = dir.Path("closed");
+  fs::create_directory(fs::u8path(folder));
+  const std::string file = folder + "/plix.cfg";
+  WriteBytes(file, "current");
+  WriteBytes(file + ".0123abcd.tmp", "left");
+  chmod(folder.c_str(), 0333);
+  EXPECT_TRUE(AsUnprivileged([&] { return RepairSaveLeftovers(file.c_str()); }));
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ReadBytes(file), "current");
+  EXPECT_EQ(ReadBytes(file + ".0123abcd.tmp"), "left");
+}
+
+// A file whose full path is longer than the system allows (named by a path
+// relative to a folder deep down) cannot be resolved: the repair leaves its
+// folder alone, whatever is in it.
+TEST(RepairTest, AFileItCannotResolveIsLeftAlone) {
+  TempDir dir;
+  const fs::path before = fs::current_path();
+  ASSERT_EQ(chdir(dir.Path("").c_str()), 0);
+  const std::string step(200, 'd');
+  const int kDepth = 25;  // 25 * 201 bytes, past PATH_MAX
+  int depth = 0;
+  while (depth < kDepth && mkdir(step.c_str(), 0755) == 0 && chdir(step.c_str()) == 0) ++depth;
+  WriteBytes("plix.cfg", "current");
+  WriteBytes(".0123abcd.tmp", "someone else's");
+  const bool repaired = RepairSaveLeftovers("plix.cfg");
+  const bool kept = fs::exists(".0123abcd.tmp");
+  unlink("plix.cfg");
+  unlink(".0123abcd.tmp");
+  for (; depth > 0; --depth) {
+    if (chdir("..") != 0 || rmdir(step.c_str()) != 0) break;
+  }
+  fs::current_path(before);
+  EXPECT_EQ(depth, 0);
+  EXPECT_TRUE(repaired);
+  EXPECT_TRUE(kept);
+}
+
+// A folder the repair may not change: the leftover can be neither put back
+// (the file missing) nor removed (the file there), and the repair says so.
+TEST(RepairTest, WhatItCannotPutRightIsLeftAndFails) {
+  for (bool fileThere : {false, true}) {
+    SCOPED_TRACE(fileThere ? "file there" : "file missing");
+    TempDir dir;
+    const std::string file = dir.Path("plix.cfg");
+    if (fileThere) WriteBytes(file, "current");
+    WriteBytes(file + ".0123abcd.tmp", "left");
+    chmod(dir.Path("").c_str(), 0555);
+    EXPECT_FALSE(AsUnprivileged([&] { return RepairSaveLeftovers(file.c_str()); }));
+    chmod(dir.Path("").c_str(), 0755);
+    EXPECT_EQ(ReadBytes(file + ".0123abcd.tmp"), "left");
+    EXPECT_EQ(fs::exists(fs::u8path(file)), fileThere);
+  }
+}
+#endif
 
 constexpr char kOld[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n; a longer old text\r\n";
 constexpr char kNew[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\n";

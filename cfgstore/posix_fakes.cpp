@@ -17,21 +17,31 @@ int __real_open(const char* path, int flags, ...);
 namespace fakes {
 
 long allocationsLeft = -1;
+bool allocationRecovers = false;
+long allocationsFailed = 0;
 int readFailures = 0;
 int readErrno = 0;
 int writeFailures = 0;
 int writeErrno = 0;
 size_t readLimit = 0;
+int readEnds = 0;
 int openFailures = 0;
 int openErrno = 0;
 bool everyNameTaken = false;
+std::string lastNewFile;
+std::string lastFolderOpened;
 
 void Clear() {
   allocationsLeft = -1;
+  allocationRecovers = false;
+  allocationsFailed = 0;
   readFailures = writeFailures = openFailures = 0;
   readErrno = writeErrno = openErrno = 0;
   readLimit = 0;
+  readEnds = 0;
   everyNameTaken = false;
+  lastNewFile.clear();
+  lastFolderOpened.clear();
 }
 
 }  // namespace fakes
@@ -39,7 +49,11 @@ void Clear() {
 namespace {
 
 bool AllocationFails() {
-  if (fakes::allocationsLeft == 0) return true;
+  if (fakes::allocationsLeft == 0) {
+    ++fakes::allocationsFailed;
+    if (fakes::allocationRecovers) fakes::allocationsLeft = -1;
+    return true;
+  }
   if (fakes::allocationsLeft > 0) --fakes::allocationsLeft;
   return false;
 }
@@ -59,6 +73,10 @@ ssize_t __wrap_read(int fd, void* buffer, size_t size) {
     --fakes::readFailures;
     errno = fakes::readErrno;
     return -1;
+  }
+  if (fakes::readEnds > 0) {
+    --fakes::readEnds;
+    return 0;
   }
   if (fakes::readLimit > 0 && size > fakes::readLimit) size = fakes::readLimit;
   return __real_read(fd, buffer, size);
@@ -86,6 +104,8 @@ int __wrap_open(const char* path, int flags, ...) {
     errno = fakes::openErrno;
     return -1;
   }
+  if (flags & O_EXCL) fakes::lastNewFile = path;
+  if (flags & O_DIRECTORY) fakes::lastFolderOpened = path;
   if (fakes::everyNameTaken && (flags & O_EXCL)) {
     errno = EEXIST;
     return -1;

@@ -496,4 +496,36 @@ TEST_F(ProfileTest, OddFilesLoadApplyAndFlush) {
   }
 }
 
+// --- a load that fails part way ---------------------------------------------
+
+// The lines read before a load failed (a NUL byte in a later chunk) are
+// dropped: reads give their defaults, as for any file that cannot be read.
+TEST_F(ProfileTest, LinesBeforeANulInALaterChunkAreNotRead) {
+  const std::string bytes = "[S]\r\nA=1\r\n" + std::string(200000, 'x') + std::string(1, '\0') + "\r\n";
+  WriteBytes(file, bytes);
+  EXPECT_EQ(CfgReadInt("S", "A", 4, path()), 4);
+  EXPECT_TRUE(CfgReadFailed());
+  EXPECT_FALSE(CfgFlush());
+  ExpectFile(bytes);
+}
+
+// A flush without writes normalises a file past its first chunk as well:
+// the verdict that it is unchanged on disk reads the whole of it.
+TEST_F(ProfileTest, AFlushWithoutWritesNormalisesALargeFileToo) {
+  const std::string bytes = "[S]\r\nA=1\r\n" + std::string(200000, 'x');
+  WriteBytes(file, bytes);
+  EXPECT_EQ(CfgReadInt("S", "A", 0, path()), 1);
+  EXPECT_TRUE(CfgFlush());
+  ExpectFile(bytes + "\r\n");
+}
+
+// A file that starts with a lone LF and holds no CR LF is one line, kept
+// as it is.
+TEST_F(ProfileTest, AFileOfOneLineStartingWithALoneLf) {
+  WriteBytes(file, "\nK=1");
+  Apply({{"T", "K", "2"}});
+  EXPECT_TRUE(CfgFlush());
+  ExpectFile("\nK=1\r\n[T]\r\nK=2\r\n");
+}
+
 }  // namespace

@@ -412,6 +412,7 @@ TEST(Renderers, FixedPoint) {
       {"truncated", [](char* b) { RenderFixedPoint(b, 0.999, 1, 2); }, "0.99"},
       {"cut", [](char* b) { RenderFixedPoint(b, 123.5, 2, 1); }, "23.5"},
       {"zero", [](char* b) { RenderFixedPoint(b, 0.0, 1, 1); }, "0.0"},
+      {"eight fraction digits", [](char* b) { RenderFixedPoint(b, 0.123456789, 1, 8); }, "0.12345678"},
       {"ten fraction digits", [](char* b) { RenderFixedPoint(b, 0.5, 1, 10); }, "0.5000000000"},
       {"2^40", [](char* b) { RenderFixedPoint(b, 1099511627776.0, 3, 0); }, "776."},
       {"2^64", [](char* b) { RenderFixedPoint(b, 18446744073709551616.0, 2, 0); }, "**."},

@@ -45,7 +45,8 @@ TEST(SjisEqualNoCase, Table) {
       {"A", "", 0},
       {"KEY1", "key2", 0},
       // Only 'a'-'z' fold: '@' and '`', '[' and '{' stay distinct.
-      {"@[", "`{", 0},
+      {"@", "`", 0},
+      {"[", "{", 0},
       // The second byte of a pair is compared exactly.
       {"\x82\x61", "\x82\x61", 1},
       {"\x82\x61", "\x82\x41", 0},
@@ -171,6 +172,7 @@ TEST(ParseInteger, Table) {
       {"0X1F", 10},  // '0X' is decimal: 'X' and 'F' are places worth 0
       {"0xg", 16},   // nothing is rejected: ('g' | 0x20) - 0x57
       {"0x-1", -42 * 16 + 1},
+      {"0x1/", 16 - 40},  // '/' borders the digits here too: ('/' | 0x20) - 0x57
       {"2147483647", INT_MAX},
       {"2147483648", INT_MIN},
       {"4294967296", 0},
