@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <cstring>
@@ -333,6 +334,27 @@ TEST_F(SaveTest, RepairRemovesAJournalCutShort) {
   EXPECT_EQ(ReadBytes(file), "new");
   EXPECT_EQ(ReadBytes(dir.Path("plix.cfg.journal")), "a note of the player's");
   EXPECT_TRUE(ofUser.Journals().empty());
+}
+// A journal an earlier version left, summed with FNV-1a, is still put back
+// whole, and one whose bytes do not add up is removed.
+TEST_F(SaveTest, RepairPutsBackAJournalOfTheEarlierFormat) {
+  const std::string old = "[S]\r\nK=1\r\n";
+  for (bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "whole");
+    WriteBytes(file, "[S]\r\nK=2\r\n, cut short");
+    const uint64_t length = old.size();
+    const uint32_t pathUnits = 0;
+    uint64_t sum = UINT64_C(14695981039346656037);
+    const std::string summed = std::string(reinterpret_cast<const char*>(&length), 8) +
+                               std::string(reinterpret_cast<const char*>(&pathUnits), 4) + old;
+    for (unsigned char byte : summed) sum = (sum ^ byte) * UINT64_C(1099511628211);
+    std::string journal = "PLIXJNL1" + summed.substr(0, 12) + std::string(4, '\0') +
+                          std::string(reinterpret_cast<const char*>(&sum), 8) + old;
+    if (damaged) journal.back() = 'x';
+    WriteBytes(dir.Path("plix.cfg.journal"), journal);
+    EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+    ExpectUntouched(damaged ? "[S]\r\nK=2\r\n, cut short" : old);
+  }
 }
 #endif
 
