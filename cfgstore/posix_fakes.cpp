@@ -48,6 +48,15 @@ void Clear() {
 
 namespace {
 
+// The fake's own copy of a name, kept out of the allocations a test counts
+// or fails: it is not the product's.
+void Record(std::string* into, const char* path) {
+  const long left = fakes::allocationsLeft;
+  fakes::allocationsLeft = -1;
+  *into = path;
+  fakes::allocationsLeft = left;
+}
+
 bool AllocationFails() {
   if (fakes::allocationsLeft == 0) {
     ++fakes::allocationsFailed;
@@ -104,8 +113,8 @@ int __wrap_open(const char* path, int flags, ...) {
     errno = fakes::openErrno;
     return -1;
   }
-  if (flags & O_EXCL) fakes::lastNewFile = path;
-  if (flags & O_DIRECTORY) fakes::lastFolderOpened = path;
+  if (flags & O_EXCL) Record(&fakes::lastNewFile, path);
+  if (flags & O_DIRECTORY) Record(&fakes::lastFolderOpened, path);
   if (fakes::everyNameTaken && (flags & O_EXCL)) {
     errno = EEXIST;
     return -1;
