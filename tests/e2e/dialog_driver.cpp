@@ -143,10 +143,15 @@ void Close(HWND dialog, DWORD threadId, CloseRoute route) {
     return ::testing::AssertionFailure() << "cannot start " << Narrow(exe) << ": "
                                          << Narrow(tool.Error());
   *dialog = tool.WaitDialog();
-  if (!*dialog)
-    return ::testing::AssertionFailure()
-           << "no dialog within " << kWindowTimeoutMs << " ms"
-           << (tool.Running() ? " (the tool is still running)" : " (the tool ended)");
+  if (!*dialog) {
+    // 0: the start was refused, or the dialog not made; a fault: its exception code.
+    ::testing::AssertionResult failure = ::testing::AssertionFailure()
+                                         << "no dialog within " << kWindowTimeoutMs << " ms";
+    if (tool.Running()) return failure << " (the tool is still running)";
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(tool.ExitCode()));
+    return failure << " (the tool ended with code " << code << ")";
+  }
   return ::testing::AssertionSuccess();
 }
 

@@ -49,7 +49,12 @@ class SuiteEnvironment : public ::testing::Environment {
           static_cast<DWORD>(sizeof kUnmanaged));
     }
   }
-  void TearDown() override { unmanaged.reset(); }
+  void TearDown() override {
+    unmanaged.reset();
+    // scripts/test reports the slowest of all runs.
+    std::printf("slowest window: %llu ms of %lu\n", static_cast<unsigned long long>(SlowestWindowMs()),
+                static_cast<unsigned long>(kWindowTimeoutMs));
+  }
 
  private:
   std::unique_ptr<ScopedUserSetting> unmanaged;

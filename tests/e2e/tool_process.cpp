@@ -1,8 +1,14 @@
 #include "tests/e2e/tool_process.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr DWORD kPollMs = 20;
+
+// The longest any window took to come, against kWindowTimeoutMs: how much
+// room a loaded machine leaves the waits.
+ULONGLONG slowestWindowMs = 0;
 
 // The build compiles in the host path of the exe; under Wine that is a Unix
 // path, which Windows calls need as a drive path.
@@ -38,6 +44,8 @@ std::wstring FromEnvironment(const wchar_t* name, const wchar_t* fallback) {
 }
 
 }  // namespace
+
+ULONGLONG SlowestWindowMs() { return slowestWindowMs; }
 
 std::wstring ToolExePath() { return FromEnvironment(L"PLIX_E2E_TOOL", PLIX_E2E_TOOL); }
 
@@ -81,10 +89,13 @@ HWND ToolProcess::WaitDialog(DWORD timeoutMs) { return WaitOtherDialog(nullptr, 
 
 HWND ToolProcess::WaitOtherDialog(HWND except, DWORD timeoutMs) {
   if (!process) return nullptr;
-  const ULONGLONG end = ::GetTickCount64() + timeoutMs;
+  const ULONGLONG start = ::GetTickCount64(), end = start + timeoutMs;
   do {
-    for (HWND window : TopLevelWindows(pid, L"#32770"))
-      if (window != except) return window;
+    for (HWND window : TopLevelWindows(pid, L"#32770")) {
+      if (window == except) continue;
+      slowestWindowMs = std::max(slowestWindowMs, ::GetTickCount64() - start);
+      return window;
+    }
     if (!Running()) return nullptr;
     ::Sleep(kPollMs);
   } while (::GetTickCount64() < end);
@@ -108,6 +119,12 @@ bool ToolProcess::WaitExitWatchingWindows(DWORD timeoutMs, bool* sawWindow) {
 
 bool ToolProcess::Running() const {
   return process && ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+}
+
+DWORD ToolProcess::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  if (process) ::GetExitCodeProcess(process, &code);
+  return code;
 }
 
 void ToolProcess::Kill() {

@@ -18,6 +18,9 @@
 constexpr DWORD kWindowTimeoutMs = 8000;
 constexpr DWORD kExitTimeoutMs = 8000;
 
+// The longest a dialog or box took to come in this run, in ms (0: none came).
+ULONGLONG SlowestWindowMs();
+
 // Asks done() until it holds or timeoutMs is over; its last answer. For what
 // another process makes so (a key handled, a file a Unix program changed).
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kWindowTimeoutMs);
@@ -56,6 +59,8 @@ class ToolProcess {
   bool WaitExitWatchingWindows(DWORD timeoutMs, bool* sawWindow);
 
   bool Running() const;
+  // The code it ended with (STILL_ACTIVE while it runs).
+  DWORD ExitCode() const;
   // Ends the process the hard way and waits for it.
   void Kill();
 
