@@ -6,9 +6,10 @@
 // released with FreeBlock.
 //
 // The tool itself calls FileExists, RepairSaveLeftovers, ReadWholeFile,
-// ReadFileChunks, SaveFileAtomicFrom, LastSaveError and FreeBlock; the
-// others (GetFileSizeByName, WriteFileData, SaveFileAtomic) are kept for
-// the library's users and tests.
+// ReadFileChunks, SaveFileAtomicFrom, SaveFileAtomicIfUnchanged,
+// LastSaveError and FreeBlock; the others (GetFileSizeByName,
+// WriteFileData, SaveFileAtomic) are kept for the library's users and
+// tests.
 #pragma once
 
 #include <cstddef>
@@ -94,6 +95,27 @@ using ChunkSource = size_t (*)(void* context, char* buffer, size_t capacity);
 // to be held in memory whole.
 bool SaveFileAtomicFrom(const char* path, ChunkSource source, void* context);
 
+// Receives the file's bytes in order; returns false to stop reading.
+using ChunkSink = bool (*)(void* context, const char* data, size_t size);
+
+// What a save must still find under the name: the bytes there go through
+// sink in order, then same(context) says whether they are the ones the
+// caller read.
+struct SaveExpectation {
+  ChunkSink sink;
+  bool (*same)(void* context);
+  void* context;
+};
+
+// SaveFileAtomicFrom for a file the caller read before, made only while
+// the name still holds what expect expects. 1 saved; 0 failed, as
+// SaveFileAtomicFrom fails; -1 nothing written, as the name holds other
+// bytes or no file. Where the save writes in place through a handle held
+// without sharing (under Wine, always), the bytes are read through that
+// handle, so no other program can write between the look and the save;
+// elsewhere the look comes just before the save.
+int SaveFileAtomicIfUnchanged(const char* path, ChunkSource source, void* context, const SaveExpectation& expect);
+
 // The system's reason the last save failed (a Win32 error code, errno on
 // POSIX), for the user to read; 0 when it succeeded or none was made.
 uint32_t LastSaveError();
@@ -109,9 +131,6 @@ uint32_t LastSaveError();
 // it holds its mutex. False when something could not be put right and was
 // left as it was.
 bool RepairSaveLeftovers(const char* path);
-
-// Receives the file's bytes in order; returns false to stop reading.
-using ChunkSink = bool (*)(void* context, const char* data, size_t size);
 
 // Streams the file through sink in chunks of a fixed size, so any file is
 // read in constant memory. A sharing violation at open is retried for about

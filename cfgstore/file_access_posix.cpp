@@ -147,14 +147,15 @@ bool ResolveTarget(const char* path, std::string* target, struct stat* st, bool*
 
 // Overwrites the file's bytes through its own inode: the new bytes from the
 // start, then the end cut to their length, then a flush.
-bool SaveInPlace(const std::string& target, const SaveBody& body) {
+bool SaveInPlace(const std::string& target, const SaveBody& body, const struct stat& st) {
   int fd;
   do {
     fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   off_t length = 0;
-  bool ok = WriteBody(body, [fd, &length](const char* data, size_t size) {
+  const size_t chunk = SaveChunkFor(static_cast<uint64_t>(st.st_size));
+  bool ok = WriteBody(body, chunk, [fd, &length](const char* data, size_t size) {
     if (!WriteAll(fd, data, size)) return false;
     length += static_cast<off_t>(size);
     return true;
@@ -163,9 +164,7 @@ bool SaveInPlace(const std::string& target, const SaveBody& body) {
   return close(fd) == 0 && ok;
 }
 
-}  // namespace
-
-bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
+bool SaveBodyTo(const char* path, const SaveBody& body) {
   if (HasWildcard(path)) return false;
   std::string target;
   struct stat st;
@@ -176,7 +175,7 @@ bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   }
   // A rename would give this name a new file and leave the other names on
   // the old one.
-  if (exists && st.st_nlink > 1) return SaveInPlace(target, body);
+  if (exists && st.st_nlink > 1) return SaveInPlace(target, body, st);
 
   std::string temp;
   int fd = -1;
@@ -185,14 +184,15 @@ bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) {
       // A folder that allows no new file may still allow writing the file.
-      if (exists && (errno == EACCES || errno == EPERM)) return SaveInPlace(target, body);
+      if (exists && (errno == EACCES || errno == EPERM)) return SaveInPlace(target, body, st);
       return false;
     }
   }
   if (fd < 0) return false;
 
   bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) &&
-            WriteBody(body, [fd](const char* data, size_t size) { return WriteAll(fd, data, size); }) &&
+            WriteBody(body, SaveChunkFor(exists ? static_cast<uint64_t>(st.st_size) : 0),
+                      [fd](const char* data, size_t size) { return WriteAll(fd, data, size); }) &&
             fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), target.c_str()) == 0;
@@ -202,6 +202,16 @@ bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   }
   SyncFolderOf(target.c_str());
   return true;
+}
+
+}  // namespace
+
+SaveResult file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
+  if (body.expect) {
+    const Look look = LookAtName(path, *body.expect);
+    if (look != Look::kAsExpected) return look == Look::kOther ? SaveResult::kNotAsExpected : SaveResult::kFailed;
+  }
+  return SaveBodyTo(path, body) ? SaveResult::kSaved : SaveResult::kFailed;
 }
 
 bool RepairSaveLeftovers(const char* path) {

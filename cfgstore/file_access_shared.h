@@ -32,27 +32,53 @@ inline size_t WriteAllowance(size_t size, bool* fault) {
 }
 #endif
 
-// The content of a save: the whole of it, or a source giving it piece by piece.
+// The content of a save: the whole of it, or a source giving it piece by
+// piece; and what must still be under the name, if anything.
 struct SaveBody {
   const char* data;  // null: take it from source
   size_t size;
   ChunkSource source;
   void* context;
+  const SaveExpectation* expect;  // null: whatever is there is replaced
 };
 
-// Writes the body through writeAll(data, size) -> bool, a chunk at a time
-// when it comes from a source.
+// A read's buffer no larger than the file (and one byte to meet its end):
+// Wine touches every page of the buffer a read is given, and a block freed
+// by the heap comes back unmapped, so a small file read into kChunkSize
+// cost sixteen page faults.
+inline size_t ReadChunkFor(uint64_t fileSize) {
+  return fileSize < kChunkSize ? static_cast<size_t>(fileSize) + 1 : kChunkSize;
+}
+
+// The pieces of a save as large as the old file, within kChunkSize and
+// kSaveChunkSize: under Wine a block of a megabyte is mapped anew by each
+// malloc, which a small file's save would pay twice for nothing.
+inline size_t SaveChunkFor(uint64_t oldSize) {
+  return oldSize < kChunkSize ? kChunkSize : oldSize > kSaveChunkSize ? kSaveChunkSize : static_cast<size_t>(oldSize);
+}
+
+// Writes the body through writeAll(data, size) -> bool, in pieces of chunk
+// bytes when it comes from a source.
 template <typename WriteAll>
-bool WriteBody(const SaveBody& body, WriteAll writeAll) {
+bool WriteBody(const SaveBody& body, size_t chunk, WriteAll writeAll) {
   if (body.data) return writeAll(body.data, body.size);
-  char* buffer = static_cast<char*>(std::malloc(kSaveChunkSize));
+  char* buffer = static_cast<char*>(std::malloc(chunk));
   bool ok = buffer != nullptr;
-  for (size_t n; ok && (n = body.source(body.context, buffer, kSaveChunkSize)) > 0;) ok = writeAll(buffer, n);
+  for (size_t n; ok && (n = body.source(body.context, buffer, chunk)) > 0;) ok = writeAll(buffer, n);
   std::free(buffer);
   return ok;
 }
 
-// The platform half of SaveFileAtomic and SaveFileAtomicFrom.
-bool SaveBodyAtomic(const char* path, const SaveBody& body);
+// What a save found under the name, against what it was to expect.
+enum class Look { kAsExpected, kOther, kUnreadable };
+
+// Reads the file at path through expect (no file is kOther).
+Look LookAtName(const char* path, const SaveExpectation& expect);
+
+enum class SaveResult { kSaved, kFailed, kNotAsExpected };
+
+// The platform half of SaveFileAtomic, SaveFileAtomicFrom and
+// SaveFileAtomicIfUnchanged.
+SaveResult SaveBodyAtomic(const char* path, const SaveBody& body);
 
 }  // namespace file_access

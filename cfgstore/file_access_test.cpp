@@ -243,6 +243,76 @@ TEST_F(SaveTest, SavesContentMadePieceByPiece) {
   ExpectUntouched(pieces.text);
 }
 
+// What a save on condition must find: the bytes it collects, against those
+// it expects.
+struct Expected {
+  std::string bytes;
+  std::string found;
+  static bool Sink(void* context, const char* data, size_t size) {
+    static_cast<Expected*>(context)->found.append(data, size);
+    return true;
+  }
+  static bool Same(void* context) {
+    const Expected& e = *static_cast<Expected*>(context);
+    return e.found == e.bytes;
+  }
+};
+
+// It writes over the bytes it expects only, and says which it met; under
+// Wine (Windows: with the fakes, both ways) it looks through the handle it
+// then writes with.
+TEST_F(SaveTest, ASaveOnConditionWritesOnlyOverTheBytesItExpects) {
+  struct Row {
+    const char* name;
+    const char* onDisk;  // null: no file
+    int result;
+  } rows[] = {
+      {"the bytes loaded", "old bytes", 1},
+      {"other bytes", "new bytes", -1},
+      {"the bytes loaded and more", "old bytes, and more", -1},
+      {"an empty file", "", -1},
+      {"no file", nullptr, -1},
+  };
+#ifdef _WIN32
+  const int ways[] = {1, 0};
+#else
+  const int ways[] = {-1};
+#endif
+  for (int underWine : ways) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (underWine == 1 ? ", under Wine" : ""));
+      fs::remove(fs::u8path(file));
+      if (row.onDisk) WriteBytes(file, row.onDisk);
+#ifdef _WIN32
+      SetUnderWineForTest(underWine);
+#endif
+      Pieces pieces;
+      pieces.text = "saved";
+      Expected expected;
+      expected.bytes = "old bytes";
+      EXPECT_EQ(SaveFileAtomicIfUnchanged(file.c_str(), NextPiece, &pieces,
+                                          {Expected::Sink, Expected::Same, &expected}),
+                row.result);
+#ifdef _WIN32
+      SetUnderWineForTest(-1);
+#endif
+      if (row.onDisk) {
+        ExpectUntouched(row.result == 1 ? "saved" : row.onDisk);
+      } else {
+        EXPECT_TRUE(dir.Entries().empty());
+      }
+      EXPECT_EQ(LastSaveError(), 0u);
+    }
+  }
+  // A refusal is a failure, whatever the file holds.
+  fs::create_directory(fs::u8path(file));
+  Pieces pieces;
+  Expected expected;
+  EXPECT_EQ(SaveFileAtomicIfUnchanged(file.c_str(), NextPiece, &pieces, {Expected::Sink, Expected::Same, &expected}),
+            0);
+  EXPECT_NE(LastSaveError(), 0u);
+}
+
 TEST_F(SaveTest, WriteFileDataStopsAtTheWriteFault) {
   SetWriteFaultForTest(2);
   EXPECT_EQ(WriteFileData(file.c_str(), "abcdef", 0, 0, 6, 1), 2u);

@@ -399,10 +399,11 @@ Journal WriteJournal(HANDLE file, const std::wstring& target, const std::wstring
   char head[kJournalHeaderSize] = {};
   bool ok = WriteAll(out, head, sizeof head) &&
             WriteAll(out, reinterpret_cast<const char*>(target.data()), target.size() * sizeof(wchar_t));
-  char* buffer = ok ? static_cast<char*>(std::malloc(kSaveChunkSize)) : nullptr;
+  const size_t chunk = SaveChunkFor(header.length);
+  char* buffer = ok ? static_cast<char*>(std::malloc(chunk)) : nullptr;
   ok = ok && buffer;
   for (uint64_t left = header.length; ok && left > 0;) {
-    const DWORD want = left < kSaveChunkSize ? static_cast<DWORD>(left) : static_cast<DWORD>(kSaveChunkSize);
+    const DWORD want = left < chunk ? static_cast<DWORD>(left) : static_cast<DWORD>(chunk);
     ok = ReadExactly(file, buffer, want);
     if (!ok) break;
     sum.Add(buffer, want);
@@ -534,7 +535,8 @@ bool CutAtPosition(HANDLE file) {
 // folder allows no new file, to the user's own place; where it cannot be
 // written (a full disk, say), the file is not touched. It takes over open,
 // the file already held for reading and writing without sharing, if any.
-bool SaveInPlace(const std::wstring& target, const SaveBody& body, HANDLE open = INVALID_HANDLE_VALUE) {
+bool SaveInPlace(const std::wstring& target, uint64_t oldSize, const SaveBody& body,
+                 HANDLE open = INVALID_HANDLE_VALUE) {
   if (!RollBackJournals(target, open)) {
     if (open != INVALID_HANDLE_VALUE) CloseHandle(open);
     return Fail(ERROR_ALREADY_EXISTS);
@@ -553,7 +555,8 @@ bool SaveInPlace(const std::wstring& target, const SaveBody& body, HANDLE open =
     return false;
   }
   bool ok = SeekTo(file, 0) &&
-            WriteBody(body, [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
+            WriteBody(body, SaveChunkFor(oldSize),
+                      [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
             CutAtPosition(file) && os.flushFileBuffers(file);
   if (!ok) Failed();
   CloseHandle(file);
@@ -588,6 +591,7 @@ struct Target {
   bool exists = false;
   DWORD attributes = 0;
   DWORD links = 1;
+  uint64_t size = 0;
   std::string security;  // owner and DACL, as a self-relative security descriptor; read for a replace only
   HANDLE handle = INVALID_HANDLE_VALUE;
   bool forWriting = false;  // handle reads and writes without sharing; else it is open for attributes and rights only
@@ -682,6 +686,7 @@ Found DescribeTarget(Target* target, bool forWriting) {
   target->exists = true;
   target->attributes = basic.FileAttributes;
   target->links = standard.NumberOfLinks;
+  target->size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
   wchar_t path[MAX_PATH + 8];
   std::wstring longer;
   wchar_t* final = path;
@@ -760,7 +765,8 @@ Temp MakeTemp(Target& target, const SaveBody& body, std::wstring* temp) {
     os.deleteFile(temp->c_str());
     return Temp::kRefused;
   }
-  bool ok = WriteBody(body, [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
+  bool ok = WriteBody(body, SaveChunkFor(target.size),
+                      [file](const char* data, size_t size) { return WriteAll(file, data, size); }) &&
             os.flushFileBuffers(file);
   if (!ok) Failed();
   ok = CloseHandle(file) && ok;
@@ -784,6 +790,29 @@ bool ReplaceInOneStep(const std::wstring& target, const std::wstring& temp) {
   }
 }
 
+// Streams an open file from its position to its end through sink: 1 when
+// it was read to its end or sink stopped it, 0 when it could not be read.
+int ReadThrough(HANDLE file, ChunkSink sink, void* context) {
+  LARGE_INTEGER size;
+  const size_t chunk = ReadChunkFor(GetFileSizeEx(file, &size) ? static_cast<uint64_t>(size.QuadPart) : kChunkSize);
+  char* buffer = static_cast<char*>(std::malloc(chunk));
+  int result = buffer ? 1 : 0;
+  while (result == 1) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, static_cast<DWORD>(chunk), &got, nullptr)) result = 0;
+    if (result == 0 || got == 0 || !sink(context, buffer, got)) break;
+  }
+  std::free(buffer);
+  return result;
+}
+
+// Reads the file from its start through the handle the save then writes
+// with, so that nothing can change it between the look and the write.
+Look LookThrough(HANDLE file, const SaveExpectation& expect) {
+  if (!SeekTo(file, 0) || ReadThrough(file, expect.sink, expect.context) != 1) return Look::kUnreadable;
+  return expect.same(expect.context) ? Look::kAsExpected : Look::kOther;
+}
+
 // A ChunkSource reading an open file to its end.
 size_t ReadChunk(void* context, char* buffer, size_t capacity) {
   DWORD got = 0;
@@ -791,20 +820,15 @@ size_t ReadChunk(void* context, char* buffer, size_t capacity) {
   return ReadFile(*static_cast<HANDLE*>(context), buffer, want, &got, nullptr) ? got : 0;
 }
 
-bool SaveBodyTo(const char* path, const SaveBody& body) {
-  Target target;
-  if (!Widen(path, target.path)) return Fail(ERROR_INVALID_NAME);
-  const bool underWine = os.underWine();
-  const Found found = DescribeTarget(&target, underWine);
-  const SaveWay way = ChooseSaveWay(found, &target, underWine);
-  const HANDLE held = way == SaveWay::kInPlace ? target.TakeForWriting() : INVALID_HANDLE_VALUE;
-  target.Close();
+// Saves body the way chosen for target, taking over held (the file open
+// for a write in place, if it is).
+bool SaveChosenWay(Target& target, SaveWay way, HANDLE held, const SaveBody& body) {
   std::wstring temp;
   switch (way) {
     case SaveWay::kRefuse:
       return Fail(target.attributes & FILE_ATTRIBUTE_READONLY ? ERROR_FILE_READ_ONLY : ERROR_ACCESS_DENIED);
     case SaveWay::kInPlace:
-      return SaveInPlace(target.path, body, held);
+      return SaveInPlace(target.path, target.size, body, held);
     case SaveWay::kCreate:
       if (MakeTemp(target, body, &temp) != Temp::kMade) return false;
       // A file made meanwhile under the name is not overwritten.
@@ -820,7 +844,7 @@ bool SaveBodyTo(const char* path, const SaveBody& body) {
           HANDLE made = CreateFileW(temp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
           const bool saved = made != INVALID_HANDLE_VALUE &&
-                             SaveInPlace(target.path, {nullptr, 0, ReadChunk, &made});
+                             SaveInPlace(target.path, target.size, {nullptr, 0, ReadChunk, &made, nullptr});
           if (made != INVALID_HANDLE_VALUE) CloseHandle(made);
           os.deleteFile(temp.c_str());
           return saved;
@@ -830,9 +854,29 @@ bool SaveBodyTo(const char* path, const SaveBody& body) {
         case Temp::kFailed:
           return false;
       }
-      return SaveInPlace(target.path, body);
+      return SaveInPlace(target.path, target.size, body);
   }
   return false;
+}
+
+SaveResult SaveBodyTo(const char* path, const SaveBody& body) {
+  Target target;
+  if (!Widen(path, target.path)) return Fail(ERROR_INVALID_NAME), SaveResult::kFailed;
+  const bool underWine = os.underWine();
+  const Found found = DescribeTarget(&target, underWine);
+  const SaveWay way = ChooseSaveWay(found, &target, underWine);
+  const HANDLE held = way == SaveWay::kInPlace ? target.TakeForWriting() : INVALID_HANDLE_VALUE;
+  target.Close();
+  // A refused save fails whatever the file holds.
+  if (body.expect && way != SaveWay::kRefuse) {
+    const Look look = held != INVALID_HANDLE_VALUE ? LookThrough(held, *body.expect) : LookAtName(path, *body.expect);
+    if (look != Look::kAsExpected) {
+      if (look == Look::kUnreadable) Failed();
+      if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+      return look == Look::kOther ? SaveResult::kNotAsExpected : SaveResult::kFailed;
+    }
+  }
+  return SaveChosenWay(target, way, held, body) ? SaveResult::kSaved : SaveResult::kFailed;
 }
 
 }  // namespace
@@ -902,14 +946,15 @@ size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t o
                                                 : 0;
 }
 
-bool file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
+SaveResult file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   saveError = 0;
-  if (SaveBodyTo(path, body)) {
+  const SaveResult result = SaveBodyTo(path, body);
+  if (result != SaveResult::kFailed) {
     saveError = 0;
-    return true;
+  } else if (saveError == 0) {
+    saveError = ERROR_GEN_FAILURE;
   }
-  if (saveError == 0) saveError = ERROR_GEN_FAILURE;
-  return false;
+  return result;
 }
 
 uint32_t LastSaveError() { return saveError; }
@@ -966,14 +1011,7 @@ int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? -1 : 0;
   }
-  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
-  int result = buffer && IsDiskFile(file) ? 1 : 0;
-  while (result == 1) {
-    DWORD got = 0;
-    if (!ReadFile(file, buffer, static_cast<DWORD>(kChunkSize), &got, nullptr)) result = 0;
-    if (result == 0 || got == 0 || !sink(context, buffer, got)) break;
-  }
-  std::free(buffer);
+  const int result = IsDiskFile(file) ? ReadThrough(file, sink, context) : 0;
   CloseHandle(file);
   return result;
 }

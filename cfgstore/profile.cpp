@@ -458,11 +458,28 @@ bool Save() {
   return SaveFileAtomicFrom(cache.path, NextJoinedChunk, &cursor);
 }
 
+bool SameAsLoaded(void* context) { return SameBytes(*static_cast<Fingerprint*>(context), cache.loaded); }
+
+// Save, made only while the file holds the bytes it was loaded from:
+// 1 saved, 0 failed, -1 not written (other bytes, or no file).
+int SaveIfUnchanged() {
+  Fingerprint now = {};
+  const SaveExpectation expect = {FingerprintChunk, SameAsLoaded, &now};
+  CfgJoinCursor cursor;
+  CfgJoinStart(&cursor, cache.head);
+  return SaveFileAtomicIfUnchanged(cache.path, NextJoinedChunk, &cursor, expect);
+}
+
 bool FlushCache() {
   if (cache.outOfMemory) return false;
   if (!cache.path) return true;
   if (cache.readFailed) return false;
   if (!cache.head) return true;
+  // The usual close: the file still holds what was read.
+  if (cache.identity == Identity::kBytes) {
+    const int saved = SaveIfUnchanged();
+    if (saved >= 0) return saved == 1;
+  }
   DiskState state = CheckDisk();
   if (state == DiskState::kUnreadable) return false;
   if (state == DiskState::kUnchanged) return Save();
