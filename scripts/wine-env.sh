@@ -94,8 +94,15 @@ plix_wine_fonts() {
 # program of a session and inherit its output; started from a program whose
 # output is a pipe (ctest), they would hold that pipe open for as long as the
 # server lives. Starting them here, on /dev/null, keeps them off it.
+# Before a case it also meets a session's closing desktop (scripts/wine-run),
+# so a failure here is a fault the case did not see: each is printed and,
+# where PLIX_WARM_FAILURES names a file, counted there for the suite's summary.
 plix_wine_warm() {
-  "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 && return 0
+  local rc=$?
+  echo "wine-env: the warming start ended with code $rc" >&2
+  [ -z "${PLIX_WARM_FAILURES:-}" ] || echo "$rc" >>"$PLIX_WARM_FAILURES"
+  return 0
 }
 
 winepath_w() { printf 'Z:%s' "$1" | tr '/' '\\'; }
