@@ -165,7 +165,6 @@ bool SaveInPlace(const std::string& target, const SaveBody& body, const struct s
 }
 
 bool SaveBodyTo(const char* path, const SaveBody& body) {
-  if (HasWildcard(path)) return false;
   std::string target;
   struct stat st;
   bool exists;
@@ -207,6 +206,8 @@ bool SaveBodyTo(const char* path, const SaveBody& body) {
 }  // namespace
 
 SaveResult file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
+  // Refused before any look, as the Win32 half refuses such a name.
+  if (HasWildcard(path)) return SaveResult::kFailed;
   if (body.expect) {
     const Look look = LookAtName(path, *body.expect);
     if (look != Look::kAsExpected) return look == Look::kOther ? SaveResult::kNotAsExpected : SaveResult::kFailed;

@@ -304,13 +304,18 @@ TEST_F(SaveTest, ASaveOnConditionWritesOnlyOverTheBytesItExpects) {
       EXPECT_EQ(LastSaveError(), 0u);
     }
   }
-  // A refusal is a failure, whatever the file holds.
+  // A refusal is a failure, whatever the file holds: a folder of that
+  // name, and a name no file can have.
   fs::create_directory(fs::u8path(file));
-  Pieces pieces;
-  Expected expected;
-  EXPECT_EQ(SaveFileAtomicIfUnchanged(file.c_str(), NextPiece, &pieces, {Expected::Sink, Expected::Same, &expected}),
-            0);
-  EXPECT_NE(LastSaveError(), 0u);
+  for (const std::string& refused : {file, dir.Path("plix*.cfg")}) {
+    SCOPED_TRACE(refused);
+    Pieces pieces;
+    Expected expected;
+    EXPECT_EQ(SaveFileAtomicIfUnchanged(refused.c_str(), NextPiece, &pieces,
+                                        {Expected::Sink, Expected::Same, &expected}),
+              0);
+    EXPECT_NE(LastSaveError(), 0u);
+  }
 }
 
 TEST_F(SaveTest, WriteFileDataStopsAtTheWriteFault) {
