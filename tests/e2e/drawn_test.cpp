@@ -230,8 +230,8 @@ TEST(VersionRecordTest, ReadsBack) {
     SCOPED_TRACE(Narrow(want.key));
     EXPECT_EQ(translation[2 * i], want.language);
     EXPECT_EQ(translation[2 * i + 1], want.codePage);
-    EXPECT_EQ(Narrow(VersionString(block, want.key, L"FileVersion")), PLIX_VERSION_TEXT);
-    EXPECT_EQ(Narrow(VersionString(block, want.key, L"ProductVersion")), PLIX_VERSION_TEXT);
+    EXPECT_EQ(Narrow(VersionString(block, want.key, L"FileVersion")), PLIX_VERSION_RELEASE);
+    EXPECT_EQ(Narrow(VersionString(block, want.key, L"ProductVersion")), PLIX_VERSION_RELEASE);
     EXPECT_EQ(Narrow(VersionString(block, want.key, L"FileDescription")), Narrow(want.description));
     EXPECT_EQ(Narrow(VersionString(block, want.key, L"ProductName")), Narrow(want.description));
   }
