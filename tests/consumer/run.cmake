@@ -46,6 +46,16 @@ if(NOT targets)
   message(FATAL_ERROR "consumer: the package installed no targets file under ${prefix}")
 endif()
 fails_on_sanitizer("the package's exported targets" ${targets})
+# What a library package carries beside its targets: its pkg-config file
+# (tests/consumer/pkg_config.cmake builds with it) and its licence.
+file(GLOB pc_files ${prefix}/lib*/pkgconfig/plixcfg.pc)
+if(NOT pc_files)
+  message(FATAL_ERROR "consumer: the package installed no pkg-config file under ${prefix}")
+endif()
+fails_on_sanitizer("the package's pkg-config file" ${pc_files})
+if(NOT EXISTS ${prefix}/share/doc/plixcfg/LICENSE)
+  message(FATAL_ERROR "consumer: the package installed no LICENSE (share/doc/plixcfg/LICENSE)")
+endif()
 
 # Only the prefix is searched: the consumer must not reach the source tree.
 step("configure" ${CMAKE_COMMAND} -S ${PLIX_CONSUMER_SOURCE} -B ${build}
