@@ -78,6 +78,19 @@ install(FILES cfgstore/lines.h cfgstore/profile.h cfgstore/file_access.h
   DESTINATION ${PLIX_PACKAGE_INCLUDEDIR}/cfgstore)
 install(EXPORT plixcfgTargets NAMESPACE plixcfg:: DESTINATION ${PLIX_PACKAGE_CMAKEDIR})
 
+# The libraries are static, so whatever they link reaches every consumer's
+# link: a system library the store links is found by the package's
+# configuration and required by its pkg-config file.
+set(PLIX_FIND_DEPENDENCIES "")
+set(PLIX_PC_REQUIRES "")
+foreach(target textutil cfgstore)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if("ZLIB::ZLIB" IN_LIST links AND NOT PLIX_PC_REQUIRES)
+    string(APPEND PLIX_FIND_DEPENDENCIES "find_dependency(ZLIB)\n")
+    set(PLIX_PC_REQUIRES "zlib")
+  endif()
+endforeach()
+
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/plixcfgConfig.cmake.in
   ${CMAKE_BINARY_DIR}/package/plixcfgConfig.cmake
   INSTALL_DESTINATION ${PLIX_PACKAGE_CMAKEDIR})
@@ -95,6 +108,7 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(PLIX_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 else()
   file(RELATIVE_PATH up /prefix/${PLIX_PACKAGE_PKGCONFIGDIR} /prefix)
+  string(REGEX REPLACE "/$" "" up "${up}")
   set(PLIX_PC_PREFIX "\${pcfiledir}/${up}")
   set(PLIX_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
 endif()

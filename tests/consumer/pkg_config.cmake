@@ -24,9 +24,11 @@ if(NOT pc_file)
 endif()
 get_filename_component(pc_dir ${pc_file} DIRECTORY)
 
-# Only the prefix is searched: not the system's folders, not the source tree.
+# The prefix first, then the system's own folders, for what the package
+# requires of the system (and nothing of the source tree); the flags are
+# then checked to lead into the prefix.
 function(pkg_config out)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_LIBDIR=${pc_dir} PKG_CONFIG_PATH=
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_dir}
       ${PLIX_PKG_CONFIG} ${ARGN} plixcfg
     RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE error OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT rc EQUAL 0)
