@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -41,6 +42,9 @@ struct ReadmeLanguage {
   const char* otherBefore;  // "Other numbers read as <choice>."
   const char* otherAfter;
 };
+
+// Names the case's read-me in test names and messages.
+void PrintTo(const ReadmeLanguage& readme, std::ostream* out) { *out << readme.file; }
 
 const ReadmeLanguage kReadmes[] = {
     {"README-en.txt", "en", 0x0409, "default", "if missing", ", ", "not ticked", "ticked",
