@@ -313,8 +313,11 @@ INSTANTIATE_TEST_SUITE_P(Files, ApplyTest, ::testing::ValuesIn(kApplyCases),
 TEST_F(CatalogueTest, UncheckedRadiosAndIndeterminateBox) {
   Load(Crlf({"[WINDOW_STATUS]", "WINDOW_MODE=1", "[SOUND_INFO]", "DIRECT_SOUND_USE=0",
              "SOUND_STREAM=1", "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=2"}));
-  for (const auto& group : RadioGroups()) {
-    for (int id : group) buttons_.Set(id, 0);
+  // Every radio row of the case unchecked: four loaded away from their
+  // first button, three at it. A row it does not name keeps its load.
+  for (int first : {IDC_WINDOWED, IDC_POS_CENTRE, IDC_QUALITY_STANDARD, IDC_DSOUND_USE, IDC_BUFFER_BASIC,
+                    IDC_STREAM_OFF, IDC_ZOOM_HARDWARE}) {
+    for (int id : *GroupOf(first)) buttons_.Set(id, 0);
   }
   buttons_.Set(IDC_DIRECTDRAW, 2);
   EXPECT_EQ(ApplyAndFlush(),
