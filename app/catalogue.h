@@ -1,6 +1,7 @@
-// The settings the dialog shows, one row each: where each lives in plix.cfg,
-// what a missing key means, how a stored number folds into the dialog's choices,
-// and which buttons show it. Portable: runs without a window.
+// The settings the dialog shows, one row each: where each lives in
+// plix.cfg, what a missing key means, how a stored number folds into the
+// dialog's choices, and which buttons show it. Portable: runs without a
+// window.
 #pragma once
 
 #include <array>

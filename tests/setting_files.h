@@ -58,25 +58,40 @@ inline std::vector<int> AwayClicks() {
   return ids;
 }
 
-// The lines of a file holding every row's key as value(row) stores it, each
-// row's companions after its key at companion(value written by a save),
-// sections in the order the table first names them.
-template <class Value, class Companion>
-std::vector<std::string> EveryKeyLines(Value value, Companion companion) {
-  std::vector<std::pair<std::string, std::vector<std::string>>> sections;
-  for (const SettingRow& row : SettingCatalogue()) {
-    auto at = std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return s.first == row.section; });
-    if (at == sections.end()) at = sections.insert(sections.end(), {row.section, {}});
-    at->second.push_back(std::string(row.key) + "=" + std::to_string(StoredFor(row, value(row))));
-    for (int c = 0; c < row.companionCount; ++c)
-      at->second.push_back(std::string(row.companions[c].key) + "=" + std::to_string(companion(row.companions[c].value)));
-  }
+// A file's sections in order, each with its lines of keys.
+using SectionKeys = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The keys of section, which joins the end of sections the first time.
+inline std::vector<std::string>& KeysOf(SectionKeys& sections, const std::string& section) {
+  for (auto& [name, keys] : sections)
+    if (name == section) return keys;
+  return sections.emplace_back(section, std::vector<std::string>()).second;
+}
+
+inline std::vector<std::string> LinesOf(const SectionKeys& sections) {
   std::vector<std::string> lines;
   for (const auto& [section, keys] : sections) {
     lines.push_back("[" + section + "]");
     lines.insert(lines.end(), keys.begin(), keys.end());
   }
   return lines;
+}
+
+inline std::string KeyLine(const std::string& key, int value) { return key + "=" + std::to_string(value); }
+
+// The lines of a file holding every row's key as value(row) stores it, each
+// row's companions after its key at companion(value written by a save),
+// sections in the order the table first names them.
+template <class Value, class Companion>
+std::vector<std::string> EveryKeyLines(Value value, Companion companion) {
+  SectionKeys sections;
+  for (const SettingRow& row : SettingCatalogue()) {
+    std::vector<std::string>& keys = KeysOf(sections, row.section);
+    keys.push_back(KeyLine(row.key, StoredFor(row, value(row))));
+    for (int c = 0; c < row.companionCount; ++c)
+      keys.push_back(KeyLine(row.companions[c].key, companion(row.companions[c].value)));
+  }
+  return LinesOf(sections);
 }
 
 // Every key away from its default; the companions away from what a save
@@ -88,7 +103,8 @@ inline std::vector<std::string> EveryKeyAway() {
 // Every key at its default, the companions as a save writes them: a
 // restore and an apply change nothing here.
 inline std::vector<std::string> EveryKeyAtDefault() {
-  return EveryKeyLines([](const SettingRow& row) { return row.defaultValue; }, [](int written) { return written; });
+  return EveryKeyLines([](const SettingRow& row) { return row.defaultValue; },
+                       [](int written) { return written; });
 }
 
 // The keys a restore and an apply write into an empty file: each row whose
@@ -96,19 +112,13 @@ inline std::vector<std::string> EveryKeyAtDefault() {
 // store adds them, sections in the order first written, each section's keys
 // newest first.
 inline std::vector<std::string> DefaultsWrittenIntoAnEmptyFile() {
-  std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+  SectionKeys sections;
   for (const SettingRow& row : SettingCatalogue()) {
     if (row.defaultValue == row.missingValue) continue;
-    auto at = std::find_if(sections.begin(), sections.end(), [&](const auto& s) { return s.first == row.section; });
-    if (at == sections.end()) at = sections.insert(sections.end(), {row.section, {}});
-    at->second.insert(at->second.begin(), std::string(row.key) + "=" + std::to_string(StoredFor(row, row.defaultValue)));
+    std::vector<std::string>& keys = KeysOf(sections, row.section);
+    keys.insert(keys.begin(), KeyLine(row.key, StoredFor(row, row.defaultValue)));
     for (int c = 0; c < row.companionCount; ++c)
-      at->second.insert(at->second.begin(), std::string(row.companions[c].key) + "=" + std::to_string(row.companions[c].value));
+      keys.insert(keys.begin(), KeyLine(row.companions[c].key, row.companions[c].value));
   }
-  std::vector<std::string> lines;
-  for (const auto& [section, keys] : sections) {
-    lines.push_back("[" + section + "]");
-    lines.insert(lines.end(), keys.begin(), keys.end());
-  }
-  return lines;
+  return LinesOf(sections);
 }
