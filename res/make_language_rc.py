@@ -65,31 +65,30 @@ def read_texts(path):
 
 
 def fill_layout(layout_path, texts, widths, texts_path):
-    used, lines = set(), []
-    controls = set()
     with open(layout_path, encoding="utf-8") as source:
-        for number, line in enumerate(source, 1):
-            line = line.rstrip("\r\n")
-            if line.lstrip().startswith("//"):
-                continue
-            names = PLACEHOLDER.findall(line)
-            for name in names:
-                if name not in texts:
-                    fail(texts_path, f"no text for {name} (used at {layout_path}:{number})")
-                used.add(name)
-            if line.lstrip().startswith("CONTROL") and len(names) == 1:
-                controls.add(names[0])
-                if names[0] in widths:
-                    # The last four fields are x, y, width and height.
-                    head, x, y, _, height = line.rsplit(",", 4)
-                    line = ",".join([head, x, y, " " + widths[names[0]][0], height])
-            lines.append(PLACEHOLDER.sub(lambda m: texts[m.group(1)][0], line))
+        layout = [(number, line.rstrip("\r\n")) for number, line in enumerate(source, 1)
+                  if not line.lstrip().startswith("//")]
+    named = {name: number for number, line in layout for name in PLACEHOLDER.findall(line)}
+    # A misspelt name first: it is also the text the layout then lacks.
     for name, (_, where) in texts.items():
-        if name != "LANGUAGE" and name not in used:
+        if name != "LANGUAGE" and name not in named:
             fail(where, f"{name} is not a text of the layout")
+    for name, number in named.items():
+        if name not in texts:
+            fail(texts_path, f"no text for {name} (used at {layout_path}:{number})")
+    controls = {PLACEHOLDER.findall(line)[0] for _, line in layout
+                if line.lstrip().startswith("CONTROL") and len(PLACEHOLDER.findall(line)) == 1}
     for name, (_, where) in widths.items():
         if name not in controls:
             fail(where, f"{name} is not a control of the layout")
+    lines = []
+    for _, line in layout:
+        names = PLACEHOLDER.findall(line)
+        if line.lstrip().startswith("CONTROL") and len(names) == 1 and names[0] in widths:
+            # The last four fields are x, y, width and height.
+            head, x, y, _, height = line.rsplit(",", 4)
+            line = ",".join([head, x, y, " " + widths[names[0]][0], height])
+        lines.append(PLACEHOLDER.sub(lambda m: texts[m.group(1)][0], line))
     return lines
 
 
