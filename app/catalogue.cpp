@@ -1,6 +1,7 @@
 #include "app/catalogue.h"
 
 #include <cstddef>
+#include <iterator>
 
 #include "app/resource.h"
 #include "cfgstore/profile.h"
@@ -82,7 +83,7 @@ constexpr Row Box(Key where, MissingReadsAs missing, int id) {
 
 // Full screen is stored as 3, and leaving or entering it puts the window
 // back at the origin.
-constexpr std::array<SettingRow, kSettingCount> kRows = {{
+constexpr SettingRow kRows[] = {
     Radio(Key{"WINDOW_STATUS", "WINDOW_MODE"}, MissingReadsAs{0},
           {Button(IDC_WINDOWED, 0), Button(IDC_FULLSCREEN, 1).Storing(3)})
         .AlsoWriting("MAP_X", 0)
@@ -108,7 +109,8 @@ constexpr std::array<SettingRow, kSettingCount> kRows = {{
     Box(Key{"SYSTEM_INFO", "PACK_HEADER_CHECK"}, MissingReadsAs{1}, IDC_PACK_HEADER_CHECK).ShownWithNext(),
     Box(Key{"SYSTEM_INFO", "PACK_DATA_CHECK"}, MissingReadsAs{0}, IDC_PACK_DATA_CHECK),
     Box(Key{"WINDOW_STATUS", "DRAW_BLT_MODE"}, MissingReadsAs{0}, IDC_DIRECTDRAW),
-}};
+};
+constexpr int kSettingCount = static_cast<int>(std::size(kRows));
 
 const SettingButton* ButtonForValue(const SettingRow& row, int value) {
   for (int i = 0; i < row.buttonCount; ++i) {
@@ -152,9 +154,10 @@ void WriteInt(const char* section, const char* key, int value, const char* cfgPa
 
 }  // namespace
 
-const std::array<SettingRow, kSettingCount>& SettingCatalogue() { return kRows; }
+SettingTable SettingCatalogue() { return {kRows, std::size(kRows)}; }
 
 void LoadSettings(SettingControls& controls, const char* cfgPath, LoadedValues& loaded) {
+  loaded.assign(kSettingCount, 0);
   int firstUnshown = 0;
   for (int i = 0; i < kSettingCount; ++i) {
     const SettingRow& row = kRows[i];
@@ -179,6 +182,7 @@ void RestoreDefaults(SettingControls& controls) {
 }
 
 void ApplyChanges(const SettingControls& controls, const char* cfgPath, const LoadedValues& loaded) {
+  if (loaded.size() != static_cast<std::size_t>(kSettingCount)) return;
   for (int i = 0; i < kSettingCount; ++i) {
     const SettingRow& row = kRows[i];
     const int value = Shown(controls, row);

@@ -1,9 +1,12 @@
-// The twelve settings the dialog shows: where each lives in plix.cfg, what a
-// missing key means, how a stored number folds into the dialog's choices,
-// and which buttons show it. Portable: runs without a window.
+// The settings the dialog shows, one row each: where each lives in
+// plix.cfg, what a missing key means, how a stored number folds into the
+// dialog's choices, and which buttons show it. Portable: runs without a
+// window.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <vector>
 
 // The three control operations the catalogue needs from the dialog.
 class SettingControls {
@@ -59,18 +62,30 @@ struct SettingRow {
   bool showWithNext;
 };
 
-inline constexpr int kSettingCount = 12;
+// The catalogue's rows, in the order they are loaded and applied.
+class SettingTable {
+ public:
+  constexpr SettingTable(const SettingRow* rows, std::size_t count) : rows_(rows), count_(count) {}
+  const SettingRow* begin() const { return rows_; }
+  const SettingRow* end() const { return rows_ + count_; }
+  std::size_t size() const { return count_; }
+  const SettingRow& operator[](std::size_t i) const { return rows_[i]; }
 
-// The rows in the order they are loaded and applied.
-const std::array<SettingRow, kSettingCount>& SettingCatalogue();
+ private:
+  const SettingRow* rows_;
+  std::size_t count_;
+};
 
-// The folded numbers read at load, in the table's row order.
-using LoadedValues = std::array<int, kSettingCount>;
+SettingTable SettingCatalogue();
+
+// The folded numbers read at load, one a row in the table's order.
+using LoadedValues = std::vector<int>;
 
 // Reads every setting of the file at cfgPath (UTF-8) through the store's
-// cache, folds it into loaded, and checks the button standing for it: radio
-// rows check only that button (the others are left as they are, unchecked
-// when the dialog opens); check-box rows are set to 1 or 0.
+// cache, folds it into loaded (one value a row), and checks the button
+// standing for it: radio rows check only that button (the others are left
+// as they are, unchecked when the dialog opens); check-box rows are set to
+// 1 or 0.
 void LoadSettings(SettingControls& controls, const char* cfgPath, LoadedValues& loaded);
 
 // Sets every row's buttons to its default value: a radio row's default
@@ -84,5 +99,6 @@ void RestoreDefaults(SettingControls& controls);
 // the button showing it (an unchecked box stores 0), then the row's
 // companion writes in order; nothing reaches the disk before CfgFlush. A
 // radio row with no button checked shows the value of its first button.
-// Loaded values are not updated.
+// Loaded values are not updated; loaded that is not one value a row (no
+// load) writes nothing.
 void ApplyChanges(const SettingControls& controls, const char* cfgPath, const LoadedValues& loaded);

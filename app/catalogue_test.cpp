@@ -13,6 +13,7 @@
 #include "app/resource.h"
 #include "cfgstore/profile.h"
 #include "textutil/format.h"
+#include "tests/setting_files.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -106,10 +107,17 @@ class FakeButtons : public SettingControls {
   std::map<int, unsigned> states_;
 };
 
-std::string Crlf(const std::vector<const char*>& lines) {
+std::string Crlf(const std::vector<std::string>& lines) {
   std::string text;
-  for (const char* line : lines) text += std::string(line) + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+// lines with the line starting with key + "=" made key=value.
+std::vector<std::string> With(std::vector<std::string> lines, const std::string& key, int value) {
+  for (std::string& line : lines)
+    if (line.rfind(key + "=", 0) == 0) line = key + "=" + std::to_string(value);
+  return lines;
 }
 
 // Each test edits plix.cfg in a fresh folder of its own.
@@ -146,10 +154,13 @@ class CatalogueTest : public ::testing::Test {
 
 // --- loading ---------------------------------------------------------------
 
+// A case names the rows its file sets, by key: the folded value each must
+// load as and the buttons that must show it. Every row it does not name
+// loads its missing-key value and shows that value's button.
 struct LoadCase {
   const char* name;
-  std::vector<const char*> file;
-  LoadedValues loaded;
+  std::vector<std::string> file;
+  std::map<std::string, int> loaded;
   std::set<int> checked;
 };
 
@@ -159,15 +170,27 @@ class LoadTest : public CatalogueTest, public ::testing::WithParamInterface<Load
 
 TEST_P(LoadTest, FoldsAndChecksTheButtons) {
   const LoadCase& c = GetParam();
+  LoadedValues expected;
+  std::set<int> checked = c.checked;
+  for (const SettingRow& row : SettingCatalogue()) {
+    const auto named = c.loaded.find(row.key);
+    expected.push_back(named != c.loaded.end() ? named->second : row.missingValue);
+    if (named != c.loaded.end()) continue;
+    for (int i = 0; i < row.buttonCount; ++i)
+      if (row.buttons[i].value == row.missingValue) checked.insert(row.buttons[i].id);
+  }
+  for (const auto& named : c.loaded) {
+    const bool known = std::any_of(SettingCatalogue().begin(), SettingCatalogue().end(),
+                                   [&](const SettingRow& row) { return named.first == row.key; });
+    EXPECT_TRUE(known) << "the case names " << named.first << ", a key of no row";
+  }
   Load(Crlf(c.file));
-  EXPECT_EQ(loaded_, c.loaded);
-  EXPECT_EQ(buttons_.Checked(), c.checked);
+  EXPECT_EQ(loaded_, expected);
+  EXPECT_EQ(buttons_.Checked(), checked);
 }
 
 const LoadCase kLoadCases[] = {
-    {"EmptyFileShowsMissingKeyValues", {},
-     {0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0},
-     {1002, 1004, 1006, 1008, 1010, 1013, 1015, 1016, 1019}},
+    {"EmptyFileShowsMissingKeyValues", {}, {}, {}},
     {"OutOfRangeNumbersFold",
      {"[WINDOW_STATUS]", "WINDOW_MODE=3", "DRAW_BLT_MODE=2",
       "[SYSTEM_INFO]", "WINDOW_POS_SAVE=7", "PACK_HEADER_CHECK=0", "PACK_DATA_CHECK=0x10",
@@ -175,21 +198,24 @@ const LoadCase kLoadCases[] = {
       "SOUND_STREAM=0",
       "[RESOLVING_POWER_INFO]", "RESOLVING_POWER_MODE=-5", "RESOLVING_ZOOM_MODE=5",
       "RESOLVING_ZOOM_SURFACE=0"},
-     {1, 1, 1, 0, 1, 0, 1, 0, 0, 0, 1, 1},
-     {1003, 1005, 1007, 1009, 1011, 1012, 1014, 1016, 1020, 1022}},
+     {{"WINDOW_MODE", 1}, {"WINDOW_POS_SAVE", 1}, {"SOUND_QUALITY", 1}, {"DIRECT_SOUND_USE", 0},
+      {"SOUND_BUFFER", 1}, {"SOUND_STREAM", 0}, {"RESOLVING_POWER_MODE", 1}, {"RESOLVING_ZOOM_MODE", 0},
+      {"RESOLVING_ZOOM_SURFACE", 0}, {"PACK_HEADER_CHECK", 0}, {"PACK_DATA_CHECK", 1}, {"DRAW_BLT_MODE", 1}},
+     {IDC_FULLSCREEN, IDC_POS_KEEP, IDC_QUALITY_HIGH, IDC_DSOUND_OFF, IDC_BUFFER_DOUBLE, IDC_STREAM_OFF,
+      IDC_KEEP_RESOLUTION, IDC_ZOOM_HARDWARE, IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW}},
     {"NegativeWindowModeIsFullScreen",
      {"[WINDOW_STATUS]", "WINDOW_MODE=-1", "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=2"},
-     {1, 0, 0, 1, 0, 1, 0, 2, 1, 1, 0, 0},
-     {1003, 1004, 1006, 1008, 1010, 1013, 1015, 1018, 1019}},
+     {{"WINDOW_MODE", 1}, {"RESOLVING_ZOOM_MODE", 2}},
+     {IDC_FULLSCREEN, IDC_ZOOM_NEAREST}},
     {"ZoomModeOneAndEmptyStreamValue",
      {"[SOUND_INFO]", "SOUND_QUALITY=1", "SOUND_STREAM=",
       "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=1", "RESOLVING_POWER_MODE=1"},
-     {0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0},
-     {1002, 1004, 1007, 1008, 1010, 1013, 1014, 1015, 1017, 1019}},
+     {{"SOUND_QUALITY", 1}, {"SOUND_STREAM", 1}, {"RESOLVING_ZOOM_MODE", 1}, {"RESOLVING_POWER_MODE", 1}},
+     {IDC_QUALITY_HIGH, IDC_STREAM_ON, IDC_ZOOM_LINEAR, IDC_KEEP_RESOLUTION}},
     {"NegativeZoomModeIsHardware",
      {"[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=-1"},
-     {0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0},
-     {1002, 1004, 1006, 1008, 1010, 1013, 1015, 1016, 1019}},
+     {{"RESOLVING_ZOOM_MODE", 0}},
+     {IDC_ZOOM_HARDWARE}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::ValuesIn(kLoadCases),
@@ -199,9 +225,9 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadTest, ::testing::ValuesIn(kLoadCases),
 
 struct ApplyCase {
   const char* name;
-  std::vector<const char*> before;
+  std::vector<std::string> before;
   std::vector<int> clicks;
-  std::vector<const char*> after;
+  std::vector<std::string> after;
 };
 
 void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
@@ -287,8 +313,11 @@ INSTANTIATE_TEST_SUITE_P(Files, ApplyTest, ::testing::ValuesIn(kApplyCases),
 TEST_F(CatalogueTest, UncheckedRadiosAndIndeterminateBox) {
   Load(Crlf({"[WINDOW_STATUS]", "WINDOW_MODE=1", "[SOUND_INFO]", "DIRECT_SOUND_USE=0",
              "SOUND_STREAM=1", "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=2"}));
-  for (const auto& group : RadioGroups()) {
-    for (int id : group) buttons_.Set(id, 0);
+  // Every radio row of the case unchecked: four loaded away from their
+  // first button, three at it. A row it does not name keeps its load.
+  for (int first : {IDC_WINDOWED, IDC_POS_CENTRE, IDC_QUALITY_STANDARD, IDC_DSOUND_USE, IDC_BUFFER_BASIC,
+                    IDC_STREAM_OFF, IDC_ZOOM_HARDWARE}) {
+    for (int id : *GroupOf(first)) buttons_.Set(id, 0);
   }
   buttons_.Set(IDC_DIRECTDRAW, 2);
   EXPECT_EQ(ApplyAndFlush(),
@@ -297,10 +326,20 @@ TEST_F(CatalogueTest, UncheckedRadiosAndIndeterminateBox) {
                   "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=0"}));
 }
 
+// Values that are not one a row, as before any load, say nothing of what
+// the file holds: nothing is written.
+TEST_F(CatalogueTest, ApplyWithoutLoadedValuesWritesNothing) {
+  Load(Crlf({"[SOUND_INFO]", "SOUND_QUALITY=0"}));
+  buttons_.Click(IDC_QUALITY_HIGH);
+  ApplyChanges(buttons_, path_.c_str(), LoadedValues{});
+  EXPECT_TRUE(CfgFlush());
+  EXPECT_EQ(ReadBytes(file_), Crlf({"[SOUND_INFO]", "SOUND_QUALITY=0"}));
+}
+
 // Whatever a button stores reads back as that button, for every row.
 TEST_F(CatalogueTest, EveryChoiceReadsBackAfterItsWrite) {
-  const auto& rows = SettingCatalogue();
-  for (int i = 0; i < kSettingCount; ++i) {
+  const SettingTable rows = SettingCatalogue();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     const SettingRow& row = rows[i];
     std::vector<std::pair<int, int>> choices;  // a button to click, the value it shows
     for (int b = 0; b < row.buttonCount; ++b) {
@@ -403,26 +442,10 @@ TEST(SettingCatalogueTable, RefusesNegativeStoredValues) {
 
 // --- restoring the defaults ---------------------------------------------------
 
-// The buttons a restore leaves checked: each radio row's labelled or
-// missing-key button, and the boxes whose default is 1.
-const std::set<int> kDefaultButtons = {IDC_WINDOWED,     IDC_POS_CENTRE, IDC_QUALITY_STANDARD,
-                                       IDC_DSOUND_USE,   IDC_BUFFER_BASIC, IDC_STREAM_OFF,
-                                       IDC_ZOOM_SURFACE, IDC_ZOOM_HARDWARE, IDC_PACK_HEADER_CHECK};
-
-// Every setting away from its default, every key present.
-const std::vector<const char*> kAwayFromDefaults = {
-    "[WINDOW_STATUS]", "WINDOW_MODE=3", "MAP_X=5", "MAP_Y=7", "DRAW_BLT_MODE=1",
-    "[SYSTEM_INFO]", "WINDOW_POS_SAVE=1", "PACK_HEADER_CHECK=0", "PACK_DATA_CHECK=1",
-    "[SOUND_INFO]", "SOUND_QUALITY=1", "DIRECT_SOUND_USE=0", "SOUND_BUFFER=1", "SOUND_STREAM=1",
-    "[RESOLVING_POWER_INFO]", "RESOLVING_POWER_MODE=1", "RESOLVING_ZOOM_MODE=2",
-    "RESOLVING_ZOOM_SURFACE=0"};
-
-const std::vector<const char*> kAtDefaults = {
-    "[WINDOW_STATUS]", "WINDOW_MODE=0", "MAP_X=0", "MAP_Y=0", "DRAW_BLT_MODE=0",
-    "[SYSTEM_INFO]", "WINDOW_POS_SAVE=0", "PACK_HEADER_CHECK=1", "PACK_DATA_CHECK=0",
-    "[SOUND_INFO]", "SOUND_QUALITY=0", "DIRECT_SOUND_USE=1", "SOUND_BUFFER=0", "SOUND_STREAM=0",
-    "[RESOLVING_POWER_INFO]", "RESOLVING_POWER_MODE=0", "RESOLVING_ZOOM_MODE=0",
-    "RESOLVING_ZOOM_SURFACE=1"};
+// Every setting away from its default, every key present; and every key at
+// its default.
+const std::vector<std::string> kAwayFromDefaults = EveryKeyAway();
+const std::vector<std::string> kAtDefaults = EveryKeyAtDefault();
 
 // The apply rows' shape; the clicks are the player's, before the restore.
 using RestoreCase = ApplyCase;
@@ -435,7 +458,8 @@ TEST_P(RestoreTest, ShowsTheDefaultsAndApplyWritesTheDifferences) {
   for (int id : c.clicks) buttons_.Click(id);
   const std::string unwritten = ReadBytes(file_);
   RestoreDefaults(buttons_);
-  EXPECT_EQ(buttons_.Checked(), kDefaultButtons);
+  const std::vector<int> defaults = DefaultButtons();
+  EXPECT_EQ(buttons_.Checked(), std::set<int>(defaults.begin(), defaults.end()));
   EXPECT_TRUE(CfgFlush());
   EXPECT_EQ(ReadBytes(file_), unwritten) << "the restore wrote into the file";
   EXPECT_EQ(ApplyAndFlush(), Crlf(c.after));
@@ -445,20 +469,13 @@ const RestoreCase kRestoreCases[] = {
     {"EveryRowAwayIsWrittenInPlace", kAwayFromDefaults, {}, kAtDefaults},
     {"AlreadyAtDefaultsWritesNothing", kAtDefaults, {}, kAtDefaults},
     // A radio button the player checked must be unchecked again.
-    {"ClicksBeforeTheRestoreAreUndone", kAtDefaults,
-     {IDC_FULLSCREEN, IDC_POS_KEEP, IDC_QUALITY_HIGH, IDC_DSOUND_OFF, IDC_BUFFER_DOUBLE,
-      IDC_STREAM_ON, IDC_KEEP_RESOLUTION, IDC_ZOOM_NEAREST, IDC_ZOOM_SURFACE,
-      IDC_PACK_HEADER_CHECK, IDC_PACK_DATA_CHECK, IDC_DIRECTDRAW},
-     kAtDefaults},
-    // Only memory-stream playback has a default other than its missing key's.
-    {"EmptyFileGainsOnlyTheStream", {}, {}, {"[SOUND_INFO]", "SOUND_STREAM=0"}},
+    {"ClicksBeforeTheRestoreAreUndone", kAtDefaults, AwayClicks(), kAtDefaults},
+    // Only the rows whose labelled default is not what a missing key reads
+    // as are written (memory-stream playback).
+    {"EmptyFileGainsTheLabelledDefaults", {}, {}, DefaultsWrittenIntoAnEmptyFile()},
     // -1 is full screen and is written; 5 already shows hardware scaling.
-    {"FoldedValues",
-     {"[WINDOW_STATUS]", "WINDOW_MODE=-1", "[SOUND_INFO]", "SOUND_STREAM=0",
-      "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=5"},
-     {},
-     {"[WINDOW_STATUS]", "MAP_Y=0", "MAP_X=0", "WINDOW_MODE=0", "[SOUND_INFO]", "SOUND_STREAM=0",
-      "[RESOLVING_POWER_INFO]", "RESOLVING_ZOOM_MODE=5"}},
+    {"FoldedValues", With(With(kAtDefaults, "WINDOW_MODE", -1), "RESOLVING_ZOOM_MODE", 5), {},
+     With(kAtDefaults, "RESOLVING_ZOOM_MODE", 5)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RestoreTest, ::testing::ValuesIn(kRestoreCases),

@@ -135,7 +135,7 @@ std::string LanguageResources::problems_;
 
 std::string TextOf(const DialogControl& c) { return c.text.ordinal < 0 ? Utf8(c.text.text) : "#" + std::to_string(c.text.ordinal); }
 
-// The table, the tool's list of languages, the scripts in res/lang and what
+// The table, the tool's list of languages, the texts in res/lang and what
 // the exe's script includes name the same languages, each spelt one way.
 TEST(LanguageTable, NamesTheToolsLanguagesAndTheirScripts) {
   const std::vector<TableRow> table = LanguageTable();
@@ -147,11 +147,12 @@ TEST(LanguageTable, NamesTheToolsLanguagesAndTheirScripts) {
   for (const TableRow& row : table) listed.push_back(row.tag);
   EXPECT_EQ(listed, tool) << "res/lang/languages.txt and app/ui_language.cpp list other languages";
 
-  std::set<std::string> scripts;
+  std::set<std::string> texts;
   for (const auto& entry : fs::directory_iterator(fs::u8path(HostPath(PLIX_LANGUAGE_RC_DIR)))) {
-    if (entry.path().extension() == ".rc") scripts.insert(entry.path().stem().u8string());
+    if (entry.path().extension() == ".txt" && entry.path().filename() != "languages.txt")
+      texts.insert(entry.path().stem().u8string());
   }
-  EXPECT_EQ(scripts, std::set<std::string>(listed.begin(), listed.end())) << "the .rc files in res/lang";
+  EXPECT_EQ(texts, std::set<std::string>(listed.begin(), listed.end())) << "the texts files in res/lang";
   // Only what res/plixcfg.rc includes reaches the exe.
   std::string exeScript;
   ASSERT_TRUE(ReadFileBytes(HostPath(PLIX_LANGUAGE_RC_DIR "/../plixcfg.rc"), exeScript));

@@ -32,7 +32,7 @@
 // bits are zero and it lies below the system's own (0xF000 on).
 #define IDM_RESTORE_DEFAULTS 0x0010
 
-// Strings of each language's string table (res/lang/*.rc).
+// Strings of each language's string table (res/lang/*.txt).
 #define IDS_STATUS_LOADED 100
 #define IDS_STATUS_MISSING 101
 #define IDS_STATUS_UNREADABLE 102

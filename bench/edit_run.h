@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Resets the store, loads the twelve values through the catalogue into
+// Resets the store, loads every value through the catalogue into
 // fresh controls, changes three settings (window mode, sound quality,
 // DirectDraw: each to the other choice, so every run writes), applies and
 // flushes. False when the flush fails.

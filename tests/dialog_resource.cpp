@@ -1,5 +1,9 @@
 #include "tests/dialog_resource.h"
 
+#include <vector>
+
+#include "app/ui_language.h"
+
 namespace {
 
 // Little-endian reads at a position that only moves forward; a read past the
@@ -153,13 +157,19 @@ bool ParseDialogTemplate(const std::string& bytes, DialogTemplate* dialog) {
 }
 
 bool ParseStringBlock(const std::string& bytes, std::u16string (&strings)[16]) {
-  Reader r(bytes);
-  for (std::u16string& s : strings) {
-    s.clear();
-    const uint16_t length = r.Word();
-    for (uint16_t i = 0; i < length && r.ok(); ++i) s += static_cast<char16_t>(r.Word());
+  // Read with the tool's own reader of a block.
+  std::vector<uint16_t> words(bytes.size() / 2);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    words[i] = static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
   }
-  return r.ok();
+  for (unsigned i = 0; i < 16; ++i) {
+    const uint16_t* text = nullptr;
+    std::size_t length = 0;
+    if (!StringFromBlock(words.data(), words.size(), i, &text, &length)) return false;
+    strings[i].assign(text, text + length);
+  }
+  return true;
 }
 
 std::vector<std::pair<int, std::u16string>> StringsOf(const std::vector<ResourceEntry>& entries,

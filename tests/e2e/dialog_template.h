@@ -95,6 +95,21 @@ inline const std::vector<TemplateControl>& TemplateControls() {
   return controls;
 }
 
+// Template 102's size in dialog units, as the exe's Japanese dialog has it;
+// 0 x 0 (and said on stderr) when the exe's dialog cannot be read.
+inline SIZE TemplateSize() {
+  static const SIZE size = [] {
+    DialogTemplate dialog;
+    std::string error;
+    if (!ToolDialog(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), &dialog, &error)) {
+      std::fprintf(stderr, "template 102: %s\n", error.c_str());
+      return SIZE{0, 0};
+    }
+    return SIZE{dialog.w, dialog.h};
+  }();
+  return size;
+}
+
 // The radio buttons of id's auto-radio group (id itself included), from the
 // template's group flags; empty when id is not a radio button.
 inline std::vector<int> RadioGroupOf(int id) {

@@ -151,7 +151,7 @@ TEST_P(DpiTest, ScalesAndFits) {
   EXPECT_LE(std::abs(units.y * 96 - units96.y * static_cast<int>(at.dpi)), 96) << units.y;
   RECT client = {};
   ::GetClientRect(dialog, &client);
-  EXPECT_EQ(RectText(client), RectText(ToPixels(units, 0, 0, 244, 379)));
+  EXPECT_EQ(RectText(client), RectText(ToPixels(units, 0, 0, TemplateSize().cx, TemplateSize().cy)));
   std::size_t index = 0;
   for (HWND c = ::GetWindow(dialog, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT), ++index) {
     ASSERT_LT(index, TemplateControls().size());

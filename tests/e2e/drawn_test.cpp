@@ -52,10 +52,10 @@ TEST_F(DrawnTest, Window) {
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CHILD), 0) << std::hex << style;
   EXPECT_TRUE(::GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW);
 
-  // 244 x 379 dialog units of the template font.
+  // The template's size in dialog units of its font.
   RECT client = {};
   ::GetClientRect(dialog, &client);
-  EXPECT_EQ(RectText(client), RectText(ToPixels(dialog, 0, 0, 244, 379)));
+  EXPECT_EQ(RectText(client), RectText(ToPixels(dialog, 0, 0, TemplateSize().cx, TemplateSize().cy)));
 
   // Asked from inside the tool: Wine gives nothing for WM_GETICON sent from
   // another process. Both are icon 128 at the system's sizes (96 DPI here):

@@ -69,6 +69,25 @@ std::vector<int> MissingKeyButtonsBut(std::vector<int> off, const std::vector<in
   return ids;
 }
 
+// on, with the missing-key buttons of every row whose key cfg lacks, in id
+// order.
+std::vector<int> OnWithRowsNotIn(const std::string& cfg, std::vector<int> on) {
+  for (const SettingRow& row : SettingCatalogue()) {
+    if (cfg.find("\n" + std::string(row.key) + "=") != std::string::npos) continue;
+    for (int i = 0; i < row.buttonCount; ++i)
+      if (row.buttons[i].value == row.missingValue) on.push_back(row.buttons[i].id);
+  }
+  std::sort(on.begin(), on.end());
+  return on;
+}
+
+const std::string kOutOfRangeCfg =
+    "[WINDOW_STATUS]\r\nWINDOW_MODE=-1\r\nDRAW_BLT_MODE=4\r\n"
+    "[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=7\r\nPACK_HEADER_CHECK= 0\r\nPACK_DATA_CHECK=12\r\n"
+    "[SOUND_INFO]\r\nSOUND_QUALITY=0x10\r\nDIRECT_SOUND_USE=-5\r\nSOUND_BUFFER=2\r\nSOUND_STREAM=9\r\n"
+    "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=-2\r\nRESOLVING_ZOOM_MODE=5\r\n"
+    "RESOLVING_ZOOM_SURFACE=0x0\r\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadingTest,
     ::testing::Values(
@@ -79,15 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ZoomWithoutInterpolation",
                  "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=2\r\n",
                  MissingKeyButtonsBut({IDC_ZOOM_HARDWARE}, {IDC_ZOOM_NEAREST})},
-        LoadCase{"OutOfRangeValuesFold",
-                 "[WINDOW_STATUS]\r\nWINDOW_MODE=-1\r\nDRAW_BLT_MODE=4\r\n"
-                 "[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=7\r\nPACK_HEADER_CHECK= 0\r\nPACK_DATA_CHECK=12\r\n"
-                 "[SOUND_INFO]\r\nSOUND_QUALITY=0x10\r\nDIRECT_SOUND_USE=-5\r\nSOUND_BUFFER=2\r\nSOUND_STREAM=9\r\n"
-                 "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=-2\r\nRESOLVING_ZOOM_MODE=5\r\n"
-                 "RESOLVING_ZOOM_SURFACE=0x0\r\n",
-                 {IDC_FULLSCREEN, IDC_POS_KEEP, IDC_QUALITY_HIGH, IDC_DSOUND_USE, IDC_BUFFER_DOUBLE,
-                  IDC_STREAM_ON, IDC_KEEP_RESOLUTION, IDC_ZOOM_HARDWARE, IDC_PACK_DATA_CHECK,
-                  IDC_DIRECTDRAW}},
+        LoadCase{"OutOfRangeValuesFold", kOutOfRangeCfg,
+                 OnWithRowsNotIn(kOutOfRangeCfg,
+                                 {IDC_FULLSCREEN, IDC_POS_KEEP, IDC_QUALITY_HIGH, IDC_DSOUND_USE, IDC_BUFFER_DOUBLE,
+                                  IDC_STREAM_ON, IDC_KEEP_RESOLUTION, IDC_ZOOM_HARDWARE, IDC_PACK_DATA_CHECK,
+                                  IDC_DIRECTDRAW})},
         LoadCase{"NegativeZoomModeIsHardware",
                  "[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=-1\r\n", MissingKeyButtons()},
         LoadCase{"NamesIgnoreCaseAndBlanks",

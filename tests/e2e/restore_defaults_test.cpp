@@ -22,61 +22,53 @@
 #include "tests/e2e/languages.h"
 #include "tests/e2e/player_input.h"
 #include "tests/e2e/text_fit.h"
+#include "tests/e2e/tool_resources.h"
 #include "tests/e2e/tool_run.h"
+#include "tests/setting_files.h"
 
 namespace {
 
 constexpr wchar_t kJapaneseItem[] = L"初期設定に戻す(&D)";
 constexpr wchar_t kJapaneseStatus[] = L"初期設定に戻しました。適応ボタンを押して下さい。";
 
-// Every setting away from its default, between a player's comments and keys.
-constexpr char kAwayCfg[] =
-    "; plix settings\r\n"
-    "[WINDOW_STATUS]\r\nWINDOW_MODE=3\r\nMAP_X=120\r\nMAP_Y=80\r\nDRAW_BLT_MODE=1\r\n\r\n"
-    "[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=1\r\nPACK_HEADER_CHECK=0\r\nPACK_DATA_CHECK=1\r\nDEBUG=1\r\n"
-    "[SOUND_INFO]\r\nSOUND_QUALITY=1\r\nDIRECT_SOUND_USE=0\r\nSOUND_BUFFER=1\r\nSOUND_STREAM=1\r\n"
-    "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=1\r\nRESOLVING_ZOOM_MODE=2\r\n"
-    "RESOLVING_ZOOM_SURFACE=0\r\n";
-// kAwayCfg after clicking each setting's default button and applying.
-constexpr char kAwayRestored[] =
-    "; plix settings\r\n"
-    "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\nMAP_X=0\r\nMAP_Y=0\r\nDRAW_BLT_MODE=0\r\n\r\n"
-    "[SYSTEM_INFO]\r\nWINDOW_POS_SAVE=0\r\nPACK_HEADER_CHECK=1\r\nPACK_DATA_CHECK=0\r\nDEBUG=1\r\n"
-    "[SOUND_INFO]\r\nSOUND_QUALITY=0\r\nDIRECT_SOUND_USE=1\r\nSOUND_BUFFER=0\r\nSOUND_STREAM=0\r\n"
-    "[RESOLVING_POWER_INFO]\r\nRESOLVING_POWER_MODE=0\r\nRESOLVING_ZOOM_MODE=0\r\n"
-    "RESOLVING_ZOOM_SURFACE=1\r\n";
-// Every setting at its default; the window mode's -1 folds to full screen,
-// 5 to hardware scaling. Memory-stream playback is off, as labelled.
-constexpr char kAtDefaultsCfg[] =
-    "; defaults\r\n[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\nMAP_X=120\r\n"
-    "[SOUND_INFO]\r\nSOUND_STREAM=0\r\n[RESOLVING_POWER_INFO]\r\nRESOLVING_ZOOM_MODE=5\r\n";
+// lines as a file, each ending in CR LF.
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
 
-const std::vector<int> kDefaultButtons = {IDC_WINDOWED,     IDC_POS_CENTRE,    IDC_QUALITY_STANDARD,
-                                          IDC_DSOUND_USE,   IDC_BUFFER_BASIC,  IDC_STREAM_OFF,
-                                          IDC_ZOOM_SURFACE, IDC_ZOOM_HARDWARE, IDC_PACK_HEADER_CHECK};
+// lines with a player's comment before them, a key of the player's after
+// the first section's name, and a blank line before each later section.
+std::string AsAPlayersFile(std::vector<std::string> lines) {
+  for (std::size_t i = lines.size(); i-- > 1;) {
+    if (lines[i][0] == '[') lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i), "");
+  }
+  lines.insert(lines.begin() + 1, "DEBUG=1");
+  lines.insert(lines.begin(), "; plix settings");
+  return Crlf(lines);
+}
 
-// String id of language from the string table of the exe under test, read
-// as data: the tool's own text, not a second copy of it.
+// Every setting away from its default, between a player's comment and keys;
+// the same after clicking each setting's default button and applying.
+const std::string kAwayCfg = AsAPlayersFile(EveryKeyAway());
+const std::string kAwayRestored = AsAPlayersFile(EveryKeyAtDefault());
+// Every setting at its default, the window mode's as a number that folds
+// to it, so an apply that wrote anything would show.
+const std::string kAtDefaultsCfg = [] {
+  std::vector<std::string> lines = EveryKeyAtDefault();
+  for (std::string& line : lines)
+    if (line == "RESOLVING_ZOOM_MODE=0") line = "RESOLVING_ZOOM_MODE=5";
+  return "; defaults\r\n" + Crlf(lines);
+}();
+
+const std::vector<int> kDefaultButtons = DefaultButtons();
+
+// String id of language from the string table of the exe under test: the
+// tool's own text, not a second copy of it.
 std::wstring ExeString(int id, LANGID language) {
   std::wstring text;
-  HMODULE exe = ::LoadLibraryExW(ToolExePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!exe) return text;
-  HRSRC found = ::FindResourceExW(exe, RT_STRING,
-                                  MAKEINTRESOURCEW(id / 16 + 1), language);
-  HGLOBAL loaded = found ? ::LoadResource(exe, found) : nullptr;
-  const auto* block = static_cast<const WORD*>(loaded ? ::LockResource(loaded) : nullptr);
-  const DWORD size = found ? ::SizeofResource(exe, found) / 2 : 0;
-  DWORD at = 0;
-  for (int i = 0; block && at < size; ++i) {
-    const DWORD length = block[at++];
-    if (at + length > size) break;
-    if (i == id % 16) {
-      text.assign(reinterpret_cast<const wchar_t*>(block + at), length);
-      break;
-    }
-    at += length;
-  }
-  ::FreeLibrary(exe);
+  ToolString(language, id, &text);
   return text;
 }
 
