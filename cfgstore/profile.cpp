@@ -64,7 +64,9 @@ const char* ValueOfKey(const char* text, const char* key) {
   char* name = NameIn(text, "=", &stop);
   const bool same = name && SjisEqualNoCase(name, key);
   std::free(name);
-  return same ? stop + 1 : nullptr;
+  if (!same) return nullptr;
+  // A quote that never closes takes the '=' into the key: no value.
+  return *stop == '=' ? stop + 1 : stop;
 }
 
 // The first line setting key in a section named section, walking the whole

@@ -66,6 +66,7 @@ TEST_F(ProfileTest, ReadsFollowSectionsKeysAndValues) {
              "HEX=0x1F\r\n"
              "NEG=-3\r\n"
              "\"A=B\"=4\r\n"
+             "\"Q=6\r\n"
              "NOEQ\r\n"
              "\r\n"
              "[OTHER]\r\n"
@@ -80,6 +81,7 @@ TEST_F(ProfileTest, ReadsFollowSectionsKeysAndValues) {
       {"WINDOW_STATUS", "HEX", -1, 31},
       {"WINDOW_STATUS", "NEG", 0, -3},
       {"WINDOW_STATUS", "A=B", -1, 4},
+      {"WINDOW_STATUS", "Q=6", 8, 8},  // the quote never closes: a key without a value
       {"WINDOW_STATUS", "NOEQ", 8, 8},
       {"WINDOW_STATUS", "LATE", -1, 5},
       {"WINDOW_STATUS", "KEY0", -1, -1},
