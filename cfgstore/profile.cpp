@@ -26,7 +26,7 @@ struct CfgCache {
   // The file's bytes as they were at load (from ReadWholeFile), or null:
   // missing then, or no longer known since CfgFreeLines.
   char* loaded;
-  size_t loadedSize;
+  size_t loadedSize;  // read only with loaded
   bool missingAtLoad;
   WriteRecord* writes;  // in the order applied
   WriteRecord* lastWrite;
@@ -169,7 +169,6 @@ void DropLines() {
   cache.head = nullptr;
   FreeBlock(cache.loaded);
   cache.loaded = nullptr;
-  cache.loadedSize = 0;
   cache.missingAtLoad = false;
 }
 
@@ -241,7 +240,7 @@ bool CompareChunk(void* context, const char* data, size_t size) {
   Comparison* c = static_cast<Comparison*>(context);
   c->same = c->same && size <= cache.loadedSize - c->compared &&
             std::memcmp(cache.loaded + c->compared, data, size) == 0;
-  if (c->same) c->compared += size;
+  c->compared += size;
   return true;
 }
 
