@@ -271,16 +271,17 @@ bool FlushCache() {
   }
   // Judged by the bytes, not the time stamp (FAT keeps only two seconds):
   // the file is not as loaded, or was missing then, or its bytes were
-  // freed. The writes go onto the file as it now is.
+  // freed. With nothing applied, what is on disk stands; the writes go onto
+  // the file as it now is.
+  if (!cache.writes) return true;
   const bool wasMissing = cache.missingAtLoad;
   DropLines();
   LoadFile();
   if (cache.readFailed) return false;
   // A file deleted while it was open is not made anew: the tool never
   // creates plix.cfg, and a file of only the applied keys would lose the
-  // rest. With writes applied that is a failed save.
-  if (cache.missingAtLoad && !wasMissing) return !cache.writes;
-  if (!cache.writes) return true;
+  // rest.
+  if (cache.missingAtLoad && !wasMissing) return false;
   for (const WriteRecord* w = cache.writes; w; w = w->next) {
     if (!ApplyWrite(w->section, w->key, w->value)) return false;
   }

@@ -402,6 +402,13 @@ TEST_F(ProfileTest, AFileChangedToUnreadableIsNotReplaced) {
   EXPECT_FALSE(CfgFlush());
   ExpectFile(now);
 
+  // With nothing applied, the other program's bytes stand, as any change does.
+  WriteBytes(file, "[S]\r\nA=1\r\n");
+  EXPECT_EQ(CfgReadInt("S", "A", -1, path()), 1);
+  WriteBytes(file, now);
+  EXPECT_TRUE(CfgFlush());
+  ExpectFile(now);
+
   // A folder put in its place.
   WriteBytes(file, "[S]\r\nA=1\r\n");
   CfgWriteString("S", "A", "2", path());
