@@ -29,8 +29,9 @@ void CfgReset();
 // then is on disk. A file missing then is not made: that flush fails.
 void CfgFreeLines();
 
-// The integer value of key in section (its first occurrence), or
-// defaultValue when the key is missing or its value empty.
+// The integer value of key in section, or defaultValue when the key is
+// missing or its value empty: the first line of that key in file order, in
+// any occurrence of the section (lines before the first header are in "").
 int CfgReadInt(const char* section, const char* key, int defaultValue, const char* path);
 
 // Sets key in section of the cached file to value: the first line of that
@@ -42,14 +43,14 @@ int CfgWriteString(const char* section, const char* key, const char* value, cons
 // Writes the cached lines back with CR LF after every line, replacing the
 // file in one step, and empties the cache. When the file changed on disk
 // since it was loaded (its bytes compared with those kept from the load),
-// the stale copy is never written:
-// with no writes applied nothing is written; otherwise the writes are
-// replayed, in order, onto the file as it now is, and that is saved. A file
-// deleted since its load is not made anew (false when writes were applied).
-// A file that was empty or missing and never written to is left as it is. True when
-// the file is safely on disk or nothing needed writing; false when the file
-// could not be read at load or now, memory ran out, or the save failed (then
-// the file on disk is untouched).
+// the stale copy is never written: with no writes applied nothing is
+// written; otherwise the writes are replayed, in order, onto the file as it
+// now is, and that is saved. A file deleted since its load is not made anew
+// (false when writes were applied). A file that was empty or missing and
+// never written to is left as it is. True when the file is safely on disk or
+// nothing needed writing; false when the file could not be read at load (or,
+// with writes to replay, now), memory ran out, or the save failed (then the
+// file on disk is untouched).
 bool CfgFlush();
 
 // True when the cached file exists but could not be read.
