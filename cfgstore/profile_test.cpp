@@ -386,7 +386,7 @@ TEST_F(ProfileTest, LinesAcrossTheReadingChunksAreFoundAndKept) {
 }
 
 // Sections of other names stay apart, whatever case a lookup names them in.
-TEST_F(ProfileTest, SectionsWhoseNamesShareAHashStayApart) {
+TEST_F(ProfileTest, SectionsOfOtherNamesStayApart) {
   WriteBytes(file, "[S0V8RS]\r\nK=1\r\n[SCVEIX]\r\nK=2\r\n[ZAZ]\r\nK=4\r\n");
   ExpectReads({{"SCVEIX", "K", -1, 2}, {"s0v8rs", "K", -1, 1}, {"zaz", "K", -1, 4}});
   Apply({{"SCVEIX", "K", "3"}});
