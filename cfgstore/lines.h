@@ -9,9 +9,10 @@
 // (the head stays the first line). Any length of line or text is handled; a
 // null result means the list is empty or memory ran out.
 //
-// The tool itself calls CfgParseLines, CfgInsertLine, CfgSetLineText,
-// CfgJoinStart/CfgJoinNext and CfgFreeList (through the profile cache);
-// CfgJoinLines is there for the library's users.
+// The tool itself calls CfgParseLines (once a load, on the whole file),
+// CfgInsertLine, CfgSetLineText, CfgJoinStart/CfgJoinNext (to save) and
+// CfgFreeList, all through the profile cache; CfgJoinLines is there for the
+// library's users.
 #pragma once
 
 #include <cstddef>

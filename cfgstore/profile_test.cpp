@@ -66,6 +66,7 @@ TEST_F(ProfileTest, ReadsFollowSectionsKeysAndValues) {
              "HEX=0x1F\r\n"
              "NEG=-3\r\n"
              "\"A=B\"=4\r\n"
+             "\"Q=6\r\n"
              "NOEQ\r\n"
              "\r\n"
              "[OTHER]\r\n"
@@ -80,6 +81,7 @@ TEST_F(ProfileTest, ReadsFollowSectionsKeysAndValues) {
       {"WINDOW_STATUS", "HEX", -1, 31},
       {"WINDOW_STATUS", "NEG", 0, -3},
       {"WINDOW_STATUS", "A=B", -1, 4},
+      {"WINDOW_STATUS", "Q=6", 8, 8},  // the quote never closes: a key without a value
       {"WINDOW_STATUS", "NOEQ", 8, 8},
       {"WINDOW_STATUS", "LATE", -1, 5},
       {"WINDOW_STATUS", "KEY0", -1, -1},
@@ -334,7 +336,8 @@ TEST_F(ProfileTest, AChangeIsSeenByContentEvenWithTheOldTimeStamp) {
 }
 
 TEST_F(ProfileTest, AChangeNearTheEndOfALargeFileIsSeen) {
-  // Lines of growing length put CR LF pairs across the reading chunks.
+  // Past many of the file layer's reads of 64 KiB, in which the flush
+  // compares the file with its bytes at load.
   std::string original;
   for (int i = 0; original.size() < 300000; ++i) original += "[L" + std::string(i % 97, 'x') + "]\r\n";
   WriteBytes(file, original);
@@ -351,8 +354,9 @@ TEST_F(ProfileTest, AChangeNearTheEndOfALargeFileIsSeen) {
   ExpectFile(original + "[S]\r\nB=2\r\n");
 }
 
-// The file is read in chunks of 64 KiB; each row puts the chunk's end at
-// a place in its text, after a comment line that fills the rest.
+// The file layer reads in pieces of 64 KiB (the flush compares the file in
+// them); each row puts the end of the first at a place in its text, after a
+// comment line that fills the rest.
 TEST_F(ProfileTest, LinesAcrossTheReadingChunksAreFoundAndKept) {
   const size_t kChunk = 64 * 1024;
   struct Row {
@@ -381,9 +385,8 @@ TEST_F(ProfileTest, LinesAcrossTheReadingChunksAreFoundAndKept) {
   }
 }
 
-// Section names are found by a hash first: the first two share one, and
-// the hash folds case as the names compare.
-TEST_F(ProfileTest, SectionsWhoseNamesShareAHashStayApart) {
+// Sections of other names stay apart, whatever case a lookup names them in.
+TEST_F(ProfileTest, SectionsOfOtherNamesStayApart) {
   WriteBytes(file, "[S0V8RS]\r\nK=1\r\n[SCVEIX]\r\nK=2\r\n[ZAZ]\r\nK=4\r\n");
   ExpectReads({{"SCVEIX", "K", -1, 2}, {"s0v8rs", "K", -1, 1}, {"zaz", "K", -1, 4}});
   Apply({{"SCVEIX", "K", "3"}});
@@ -397,6 +400,13 @@ TEST_F(ProfileTest, AFileChangedToUnreadableIsNotReplaced) {
   const std::string now("[S]\r\nA=\0\r\n", 10);
   WriteBytes(file, now);
   EXPECT_FALSE(CfgFlush());
+  ExpectFile(now);
+
+  // With nothing applied, the other program's bytes stand, as any change does.
+  WriteBytes(file, "[S]\r\nA=1\r\n");
+  EXPECT_EQ(CfgReadInt("S", "A", -1, path()), 1);
+  WriteBytes(file, now);
+  EXPECT_TRUE(CfgFlush());
   ExpectFile(now);
 
   // A folder put in its place.
@@ -496,11 +506,11 @@ TEST_F(ProfileTest, OddFilesLoadApplyAndFlush) {
   }
 }
 
-// --- a load that fails part way ---------------------------------------------
+// --- a load that fails far into the file -------------------------------------
 
-// The lines read before a load failed (a NUL byte in a later chunk) are
+// The lines before a byte that fails the load (a NUL far into the file) are
 // dropped: reads give their defaults, as for any file that cannot be read.
-TEST_F(ProfileTest, LinesBeforeANulInALaterChunkAreNotRead) {
+TEST_F(ProfileTest, LinesBeforeANulFarIntoTheFileAreNotRead) {
   const std::string bytes = "[S]\r\nA=1\r\n" + std::string(200000, 'x') + std::string(1, '\0') + "\r\n";
   WriteBytes(file, bytes);
   EXPECT_EQ(CfgReadInt("S", "A", 4, path()), 4);
@@ -509,8 +519,8 @@ TEST_F(ProfileTest, LinesBeforeANulInALaterChunkAreNotRead) {
   ExpectFile(bytes);
 }
 
-// A flush without writes normalises a file past its first chunk as well:
-// the verdict that it is unchanged on disk reads the whole of it.
+// A flush without writes normalises a file past its first 64 KiB as well:
+// the comparison that finds it unchanged on disk reads the whole of it.
 TEST_F(ProfileTest, AFlushWithoutWritesNormalisesALargeFileToo) {
   const std::string bytes = "[S]\r\nA=1\r\n" + std::string(200000, 'x');
   WriteBytes(file, bytes);
