@@ -1,4 +1,4 @@
-#include "cfgstore/posix_fakes.h"
+#include "cfgstore/posix/posix_fakes.h"
 
 #include <fcntl.h>
 #include <sys/types.h>
@@ -12,6 +12,7 @@ void* __real_realloc(void* block, size_t size);
 ssize_t __real_read(int fd, void* buffer, size_t size);
 ssize_t __real_write(int fd, const void* buffer, size_t size);
 int __real_open(const char* path, int flags, ...);
+int __real_openat(int folder, const char* path, int flags, ...);
 }
 
 namespace fakes {
@@ -100,14 +101,9 @@ ssize_t __wrap_write(int fd, const void* buffer, size_t size) {
   return __real_write(fd, buffer, size);
 }
 
-int __wrap_open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+namespace {
+
+int OpenFaked(int folder, const char* path, int flags, mode_t mode) {
   if (fakes::openFailures > 0) {
     --fakes::openFailures;
     errno = fakes::openErrno;
@@ -119,7 +115,27 @@ int __wrap_open(const char* path, int flags, ...) {
     errno = EEXIST;
     return -1;
   }
-  return __real_open(path, flags, mode);
+  return folder == AT_FDCWD ? __real_open(path, flags, mode) : __real_openat(folder, path, flags, mode);
+}
+
+mode_t ModeOf(int flags, va_list args) { return (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0; }
+
+}  // namespace
+
+int __wrap_open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return OpenFaked(AT_FDCWD, path, flags, mode);
+}
+
+int __wrap_openat(int folder, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return OpenFaked(folder, path, flags, mode);
 }
 
 }  // extern "C"

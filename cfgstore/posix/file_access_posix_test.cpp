@@ -15,7 +15,7 @@
 
 #include "cfgstore/file_access.h"
 #include "cfgstore/lines.h"
-#include "cfgstore/posix_fakes.h"
+#include "cfgstore/posix/posix_fakes.h"
 #include "cfgstore/profile.h"
 #include "cfgstore/test_files.h"
 
