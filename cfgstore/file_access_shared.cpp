@@ -13,25 +13,6 @@ Look LookAtName(const char* path, const SaveExpectation& expect) {
   return read == 1 && expect.same(expect.context) ? Look::kAsExpected : Look::kOther;
 }
 
-#if defined(PLIX_WRITE_FAULT_SEAM) && !defined(_WIN32)
-namespace {
-int64_t writeFaultBudget = -1;
-}  // namespace
-
-size_t WriteAllowance(size_t size, bool* fault) {
-  *fault = false;
-  if (writeFaultBudget < 0) return size;
-  if (static_cast<uint64_t>(writeFaultBudget) < size) {
-    *fault = true;
-    size_t allowed = static_cast<size_t>(writeFaultBudget);
-    writeFaultBudget = -1;
-    return allowed;
-  }
-  writeFaultBudget -= static_cast<int64_t>(size);
-  return size;
-}
-#endif
-
 }  // namespace file_access
 
 #ifndef _WIN32
@@ -73,7 +54,3 @@ int SaveFileAtomicIfUnchanged(const char* path, ChunkSource source, void* contex
 }
 
 void FreeBlock(void* block) { std::free(block); }
-
-#if defined(PLIX_WRITE_FAULT_SEAM) && !defined(_WIN32)
-void SetWriteFaultForTest(int64_t bytes) { file_access::writeFaultBudget = bytes < 0 ? -1 : bytes; }
-#endif

@@ -20,18 +20,6 @@ constexpr int64_t kMaxFileSize = INT64_C(0x7FFFFFFF);
 // (FindFirstFileW would match them as patterns).
 bool HasWildcard(const char* path);
 
-// How many of the next size bytes may reach the disk before the test seam's
-// simulated full disk; *fault is set when the write must then fail. Without
-// the seam (the product) every byte may.
-#if defined(PLIX_WRITE_FAULT_SEAM) && !defined(_WIN32)
-size_t WriteAllowance(size_t size, bool* fault);
-#else
-inline size_t WriteAllowance(size_t size, bool* fault) {
-  *fault = false;
-  return size;
-}
-#endif
-
 // The content of a save: the whole of it, or a source giving it piece by
 // piece; and what must still be under the name, if anything.
 struct SaveBody {

@@ -1,51 +1,39 @@
 #include "cfgstore/file_access.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "cfgstore/file_access_shared.h"
+#include "cfgstore/journal.h"
+#include "cfgstore/posix/posix_calls.h"
 
 using namespace file_access;
 
 namespace {
 
+const PosixCalls& os = kPosixCalls;
+
 bool WriteAll(int fd, const char* data, size_t size) {
-  bool fault;
-  size_t allowed = WriteAllowance(size, &fault);
-  while (allowed > 0) {
-    ssize_t n = write(fd, data, allowed);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+  while (size > 0) {
+    const ssize_t n = os.write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
       return false;
     }
     data += n;
-    allowed -= static_cast<size_t>(n);
-  }
-  if (fault) {
-    errno = ENOSPC;
-    return false;
+    size -= static_cast<size_t>(n);
   }
   return true;
-}
-
-// O_NONBLOCK: a FIFO under the name must not hang the open; what is not a
-// regular file is then refused on the descriptor.
-int OpenAt(int folder, const char* name, int flags) {
-  int fd;
-  do {
-    fd = openat(folder, name, flags | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 int OpenForReading(const char* path) { return OpenAt(AT_FDCWD, path, O_RDONLY); }
@@ -76,7 +64,7 @@ char* ReadWholeFile(const char* path, size_t* sizeOut) {
     block = static_cast<char*>(std::malloc(size + 1));
     size_t done = 0;
     while (block && done < size) {
-      ssize_t n = read(fd, block + done, size - done);
+      ssize_t n = os.read(fd, block + done, size - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         std::free(block);
@@ -97,8 +85,8 @@ char* ReadWholeFile(const char* path, size_t* sizeOut) {
 size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t offset,
                      size_t size, int createMode) {
   if (HasWildcard(path)) return 0;
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (createMode == 1 ? O_TRUNC : 0);
-  int fd = open(path, flags, 0666);
+  int flags = O_WRONLY | O_CREAT | (createMode == 1 ? O_TRUNC : 0);
+  int fd = OpenAt(AT_FDCWD, path, flags, 0666);
   if (fd < 0) return 0;
   static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (seekMode >= 0 && seekMode <= 2) lseek(fd, static_cast<off_t>(offset), whence[seekMode]);
@@ -115,6 +103,7 @@ namespace {
 // chain of links from the path, so a link stays a link), and, when it
 // exists, a descriptor open for writing that every later step acts through.
 struct Target {
+  std::string full;  // the path the journal names it by
   std::string folderPath;
   std::string name;
   int folder = -1;
@@ -152,6 +141,7 @@ Opened OpenTarget(const char* path, Target* t) {
     }
     full = path;
   }
+  t->full = full;
   const size_t slash = full.rfind('/');
   t->folderPath = slash == std::string::npos ? "." : full.substr(0, slash == 0 ? 1 : slash);
   t->name = slash == std::string::npos ? full : full.substr(slash + 1);
@@ -173,32 +163,14 @@ Opened OpenTarget(const char* path, Target* t) {
   return Opened::kOpen;
 }
 
-// One saver of a file at a time, across processes and users: an open file
-// description's write lock on the whole file (Wine's byte-range locks are
-// Unix record locks too, and the two kinds exclude each other). Another
-// save holding it is waited out for about a second.
-bool LockWholeFile(int fd) {
-  for (int wait = 0;; ++wait) {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
-    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
-#else
-    if (fcntl(fd, F_SETLK, &lock) == 0) return true;
-#endif
-    if ((errno != EAGAIN && errno != EACCES) || wait == 50) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
-// Locks the target, and opens it again when, before the lock came, another
-// saver put a new file under its name.
+// Locks the target for this save (FileCalls::lockForSave: another saver
+// holding it fails the save at once), and opens it again when, before the
+// lock came, another saver's replace put a new file under its name.
 Opened OpenAndLockTarget(const char* path, Target* t) {
   for (int round = 0;; ++round) {
     Opened opened = OpenTarget(path, t);
     if (opened != Opened::kOpen) return opened;
-    if (!LockWholeFile(t->fd)) return Opened::kRefused;
+    if (!kFileCallsPosix.lockForSave(t->fd)) return Opened::kRefused;
     struct stat now;
     if (fstatat(t->folder, t->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, t->st)) {
       return Opened::kOpen;
@@ -213,22 +185,32 @@ Opened OpenAndLockTarget(const char* path, Target* t) {
   }
 }
 
-bool WriteAtStart(int fd, const SaveBody& body, size_t chunk, off_t* length) {
-  if (lseek(fd, 0, SEEK_SET) != 0) return false;
-  *length = 0;
-  return WriteBody(body, chunk, [fd, length](const char* data, size_t size) {
-    if (!WriteAll(fd, data, size)) return false;
-    *length += static_cast<off_t>(size);
+JournalSubject SubjectOf(const Target& t) {
+  return {t.fd, {static_cast<uint64_t>(t.st.st_dev), static_cast<uint64_t>(t.st.st_ino)}, t.full.data(),
+          t.full.size()};
+}
+
+struct InPlace {
+  const SaveBody* body;
+  size_t chunk;
+};
+
+bool WriteNewBytes(void* context, FileRef file, uint64_t from, uint64_t* end) {
+  const InPlace& in = *static_cast<const InPlace*>(context);
+  *end = from;
+  return WriteBody(*in.body, in.chunk, [file, end](const char* data, size_t size) {
+    if (!kFileCallsPosix.writeAt(file, *end, data, size)) return false;
+    *end += size;
     return true;
   });
 }
 
-// Overwrites the file's bytes through its own descriptor: the new bytes from
-// the start, then the end cut to their length, then a flush.
+// The new bytes into the file itself, behind a journal in the saver's own
+// folder (journal.h): the file keeps all it is, and a kill midway is put
+// right by the next start.
 bool SaveInPlace(const Target& t, const SaveBody& body) {
-  off_t length = 0;
-  return WriteAtStart(t.fd, body, SaveChunkFor(static_cast<uint64_t>(t.st.st_size)), &length) &&
-         ftruncate(t.fd, length) == 0 && fsync(t.fd) == 0;
+  InPlace in = {&body, SaveChunkFor(static_cast<uint64_t>(t.st.st_size))};
+  return WriteBehindJournal(kFileCallsPosix, SubjectOf(t), 0, WriteNewBytes, &in);
 }
 
 // A replace's new file beside the target, so the rename stays on one volume:
@@ -241,8 +223,8 @@ int CreateTemp(const Target& t, std::string* name) {
     *name = t.name + '.';
     const uint32_t mix = static_cast<uint32_t>(random());
     for (int i = 0; i < 8; ++i) *name += hex[(mix >> (i * 4)) & 15];
-    *name += ".tmp";
-    const int fd = OpenAt(t.folder, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+    *name += ".new";
+    const int fd = OpenAt(t.folder, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -255,19 +237,20 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Removes the temp made by this save, if its name still leads to it.
-void RemoveTemp(const Target& t, const std::string& name, int fd) {
+// Removes and closes the temp made by this save; the name is removed only
+// while it still leads to that file.
+void DropTemp(const Target& t, const std::string& name, int fd) {
+  const int error = errno;
   struct stat made, named;
   if (fstat(fd, &made) == 0 && fstatat(t.folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
       SameFile(made, named)) {
-    unlinkat(t.folder, name.c_str(), 0);
+    os.unlinkAt(t.folder, name.c_str(), 0);
   }
+  close(fd);
+  errno = error;
 }
 
-bool HasExtendedAttributes(int fd) {
-  const ssize_t size = flistxattr(fd, nullptr, 0);
-  return size > 0;
-}
+bool HasExtendedAttributes(int fd) { return flistxattr(fd, nullptr, 0) > 0; }
 
 enum class Way { kReplace, kInPlace, kFailed };
 
@@ -287,16 +270,13 @@ Way ChooseSaveWay(const Target& t, int* temp, std::string* tempName) {
   *temp = CreateTemp(t, tempName);
   if (*temp < 0) return exists && (errno == EACCES || errno == EPERM) ? Way::kInPlace : Way::kFailed;
   struct stat made;
-  if (exists && fstat(*temp, &made) == 0 && made.st_gid != t.st.st_gid && fchown(*temp, static_cast<uid_t>(-1), t.st.st_gid) != 0) {
-    RemoveTemp(t, *tempName, *temp);
-    close(*temp);
-    *temp = -1;
+  if (exists && (fstat(*temp, &made) != 0 || made.st_gid != t.st.st_gid) &&
+      os.fchown(*temp, static_cast<uid_t>(-1), t.st.st_gid) != 0) {
+    DropTemp(t, *tempName, *temp);
     return Way::kInPlace;
   }
-  if (fchmod(*temp, exists ? t.st.st_mode & 07777 : NewFileMode()) != 0) {
-    RemoveTemp(t, *tempName, *temp);
-    close(*temp);
-    *temp = -1;
+  if (os.fchmod(*temp, exists ? t.st.st_mode & 07777 : NewFileMode()) != 0) {
+    DropTemp(t, *tempName, *temp);
     return Way::kFailed;
   }
   return Way::kReplace;
@@ -304,23 +284,20 @@ Way ChooseSaveWay(const Target& t, int* temp, std::string* tempName) {
 
 bool Replace(const Target& t, const SaveBody& body, int fd, const std::string& tempName) {
   const bool exists = t.fd >= 0;
-  off_t length = 0;
-  bool ok = WriteAtStart(fd, body, SaveChunkFor(exists ? static_cast<uint64_t>(t.st.st_size) : 0), &length) &&
-            fsync(fd) == 0;
+  bool ok = WriteBody(body, SaveChunkFor(exists ? static_cast<uint64_t>(t.st.st_size) : 0),
+                      [fd](const char* data, size_t size) { return WriteAll(fd, data, size); }) &&
+            os.fsync(fd) == 0;
+  // Renamed only while the name still leads to the file written.
   struct stat made, named;
   ok = ok && fstat(fd, &made) == 0 && fstatat(t.folder, tempName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-       SameFile(made, named);
-  ok = ok && renameat(t.folder, tempName.c_str(), t.folder, t.name.c_str()) == 0;
+       SameFile(made, named) && os.renameAt(t.folder, tempName.c_str(), t.folder, t.name.c_str()) == 0;
   if (!ok) {
-    const int error = errno;
-    RemoveTemp(t, tempName, fd);
-    errno = error;
+    DropTemp(t, tempName, fd);
+    return false;
   }
-  const int error = errno;
   close(fd);
-  errno = error;
-  if (ok) fsync(t.folder);
-  return ok;
+  os.fsync(t.folder);
+  return true;
 }
 
 // A look through the locked descriptor, so no other saver writes between it
@@ -330,7 +307,7 @@ Look LookThrough(int fd, const SaveExpectation& expect) {
   if (!buffer) return Look::kUnreadable;
   Look look = Look::kAsExpected;
   for (off_t at = 0;;) {
-    const ssize_t n = pread(fd, buffer, kChunkSize, at);
+    const ssize_t n = os.pread(fd, buffer, kChunkSize, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) look = Look::kUnreadable;
     if (n <= 0 || !expect.sink(expect.context, buffer, static_cast<size_t>(n))) break;
@@ -349,6 +326,12 @@ SaveResult file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   Target t;
   const Opened opened = OpenAndLockTarget(path, &t);
   if (opened == Opened::kRefused) return SaveResult::kFailed;
+  // A journal a killed save left for this file is put back first, under
+  // the lock: the bytes looked at are whole, and no stale journal outlives
+  // the file to meet a later one of the same inode number.
+  if (opened == Opened::kOpen && RollBackJournal(kFileCallsPosix, SubjectOf(t)) == Rollback::kFailed) {
+    return SaveResult::kFailed;
+  }
   if (body.expect) {
     const Look look = opened == Opened::kMissing ? Look::kOther : LookThrough(t.fd, *body.expect);
     if (look != Look::kAsExpected) return look == Look::kOther ? SaveResult::kNotAsExpected : SaveResult::kFailed;
@@ -366,9 +349,60 @@ SaveResult file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   return SaveResult::kFailed;
 }
 
+// A replace killed before its rename leaves its new file beside the old
+// (NAME.XXXXXXXX.new). One is removed when, seen without following a link,
+// it is a regular file of one link that the saver owns: anyone else's, a
+// link, or a second name of some file stays. No other name is touched.
+void RemoveTempsOf(const Target& t) {
+  const int listed = OpenAt(t.folder, ".", O_RDONLY | O_DIRECTORY);
+  DIR* folder = listed >= 0 ? fdopendir(listed) : nullptr;
+  if (!folder) {
+    if (listed >= 0) close(listed);
+    return;
+  }
+  const size_t n = t.name.size();
+  while (struct dirent* entry = readdir(folder)) {
+    const std::string found = entry->d_name;
+    if (found.size() != n + 13 || found.compare(0, n, t.name) != 0 || found[n] != '.' ||
+        found.compare(n + 9, 4, ".new") != 0 || found.find_first_not_of("0123456789abcdef", n + 1) != n + 9) {
+      continue;
+    }
+    struct stat st;
+    if (fstatat(t.folder, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_nlink == 1 && st.st_uid == geteuid()) {
+      os.unlinkAt(t.folder, found.c_str(), 0);
+    }
+  }
+  closedir(folder);
+}
+
+// The saver's own journal of this very file, in the saver's own folder, is
+// put back; beside the file only the save's own new files are removed, and
+// nothing is ever moved into its place.
 bool RepairSaveLeftovers(const char* path) {
-  (void)path;
-  return true;
+  if (HasWildcard(path)) return true;
+  Target t;
+  const Opened opened = OpenTarget(path, &t);
+  if (opened == Opened::kMissing) return true;
+  if (opened == Opened::kRefused) {
+    // A file it may not write cannot be put right: false if a journal of
+    // the saver's is there for it.
+    struct stat st;
+    const int fd = t.folder >= 0 ? OpenAt(t.folder, t.name.c_str(), O_RDONLY | O_NOFOLLOW) : -1;
+    bool absent = true;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      const FileRef journal = kFileCallsPosix.openJournal(
+          {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, &absent);
+      if (journal != kNoFile) kFileCallsPosix.close(journal);
+    }
+    if (fd >= 0) close(fd);
+    return absent;
+  }
+  // A save in progress holds the lock: its journal and its new file are
+  // live, not leftovers.
+  if (!kFileCallsPosix.lockForSave(t.fd)) return true;
+  RemoveTempsOf(t);
+  return RollBackJournal(kFileCallsPosix, SubjectOf(t)) != Rollback::kFailed;
 }
 
 int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
@@ -379,7 +413,7 @@ int ReadFileChunks(const char* path, ChunkSink sink, void* context) {
   char* buffer = static_cast<char*>(std::malloc(kChunkSize));
   int result = buffer && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
   while (result == 1) {
-    ssize_t n = read(fd, buffer, kChunkSize);
+    ssize_t n = os.read(fd, buffer, kChunkSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) result = 0;
     if (n <= 0 || !sink(context, buffer, static_cast<size_t>(n))) break;

@@ -1,25 +1,19 @@
 #include "cfgstore/posix/posix_fakes.h"
 
 #include <fcntl.h>
-#include <sys/types.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 
-extern "C" {
-void* __real_malloc(size_t size);
-void* __real_realloc(void* block, size_t size);
-ssize_t __real_read(int fd, void* buffer, size_t size);
-ssize_t __real_write(int fd, const void* buffer, size_t size);
-int __real_open(const char* path, int flags, ...);
-int __real_openat(int folder, const char* path, int flags, ...);
-}
+#include "cfgstore/file_access.h"
+#include "cfgstore/posix/posix_calls.h"
 
 namespace fakes {
 
-long allocationsLeft = -1;
-bool allocationRecovers = false;
-long allocationsFailed = 0;
 int readFailures = 0;
 int readErrno = 0;
 int writeFailures = 0;
@@ -29,113 +23,194 @@ int readEnds = 0;
 int openFailures = 0;
 int openErrno = 0;
 bool everyNameTaken = false;
-std::string lastNewFile;
-std::string lastFolderOpened;
-
-void Clear() {
-  allocationsLeft = -1;
-  allocationRecovers = false;
-  allocationsFailed = 0;
-  readFailures = writeFailures = openFailures = 0;
-  readErrno = writeErrno = openErrno = 0;
-  readLimit = 0;
-  readEnds = 0;
-  everyNameTaken = false;
-  lastNewFile.clear();
-  lastFolderOpened.clear();
-}
+char closedFolder[4096] = "";
+char lastNewFile[4096] = "";
+char lastFolderOpened[4096] = "";
+char lastFolderFlushed[4096] = "";
+int lastNewFileFlags = 0;
+unsigned lastNewFileMode = 0;
+int killAfter = -1;
+int changes = 0;
+std::function<void(int)> beforeChange;
 
 }  // namespace fakes
 
 namespace {
 
-// The fake's own copy of a name, kept out of the allocations a test counts
-// or fails: it is not the product's.
-void Record(std::string* into, const char* path) {
-  const long left = fakes::allocationsLeft;
-  fakes::allocationsLeft = -1;
-  *into = path;
-  fakes::allocationsLeft = left;
+int64_t writeBudget = -1;
+// The write after the one the full disk cut short fails.
+bool diskFull = false;
+
+void ClearFaults() {
+  fakes::readFailures = fakes::writeFailures = fakes::openFailures = 0;
+  fakes::readErrno = fakes::writeErrno = fakes::openErrno = 0;
+  fakes::readLimit = 0;
+  fakes::readEnds = 0;
+  fakes::everyNameTaken = false;
+  fakes::closedFolder[0] = fakes::lastNewFile[0] = fakes::lastFolderOpened[0] = fakes::lastFolderFlushed[0] = '\0';
+  fakes::lastNewFileFlags = 0;
+  fakes::lastNewFileMode = 0;
+  fakes::killAfter = -1;
+  fakes::changes = 0;
+  fakes::beforeChange = nullptr;
+  writeBudget = -1;
+  diskFull = false;
 }
 
-bool AllocationFails() {
-  if (fakes::allocationsLeft == 0) {
-    ++fakes::allocationsFailed;
-    if (fakes::allocationRecovers) fakes::allocationsLeft = -1;
+// True when this call, one that changes a file, dies with the process.
+bool Killed() {
+  const int change = fakes::changes++;
+  if (fakes::beforeChange) fakes::beforeChange(change);
+  if (fakes::killAfter >= 0 && change >= fakes::killAfter) {
+    errno = EIO;
     return true;
   }
-  if (fakes::allocationsLeft > 0) --fakes::allocationsLeft;
   return false;
 }
 
-}  // namespace
-
-extern "C" {
-
-void* __wrap_malloc(size_t size) { return AllocationFails() ? nullptr : __real_malloc(size); }
-
-void* __wrap_realloc(void* block, size_t size) {
-  return AllocationFails() ? nullptr : __real_realloc(block, size);
+// The full path of name in folder, without an allocation of the product's
+// kind (the memory tests count those).
+void FullPath(int folder, const char* name, char (&out)[4096]) {
+  char base[4096] = "";
+  if (folder != AT_FDCWD && name[0] != '/') {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    const ssize_t n = readlink(link, base, sizeof base - 1);
+    base[n > 0 ? n : 0] = '\0';
+  }
+  std::snprintf(out, sizeof out, "%s%s%s", base, base[0] ? "/" : "", name);
 }
 
-ssize_t __wrap_read(int fd, void* buffer, size_t size) {
-  if (fakes::readFailures > 0) {
-    --fakes::readFailures;
-    errno = fakes::readErrno;
-    return -1;
-  }
-  if (fakes::readEnds > 0) {
-    --fakes::readEnds;
-    return 0;
-  }
-  if (fakes::readLimit > 0 && size > fakes::readLimit) size = fakes::readLimit;
-  return __real_read(fd, buffer, size);
+bool InClosedFolder(int folder, const char* name) {
+  if (!fakes::closedFolder[0]) return false;
+  char path[4096];
+  FullPath(folder, name, path);
+  const char* slash = std::strrchr(path, '/');
+  const size_t length = std::strlen(fakes::closedFolder);
+  return slash && static_cast<size_t>(slash - path) == length && std::strncmp(path, fakes::closedFolder, length) == 0;
 }
 
-ssize_t __wrap_write(int fd, const void* buffer, size_t size) {
-  if (fakes::writeFailures > 0) {
-    --fakes::writeFailures;
-    errno = fakes::writeErrno;
-    return -1;
-  }
-  return __real_write(fd, buffer, size);
-}
-
-namespace {
-
-int OpenFaked(int folder, const char* path, int flags, mode_t mode) {
+int FakeOpenAt(int folder, const char* name, int flags, mode_t mode) {
   if (fakes::openFailures > 0) {
     --fakes::openFailures;
     errno = fakes::openErrno;
     return -1;
   }
-  if (flags & O_EXCL) Record(&fakes::lastNewFile, path);
-  if (flags & O_DIRECTORY) Record(&fakes::lastFolderOpened, path);
-  if (fakes::everyNameTaken && (flags & O_EXCL)) {
-    errno = EEXIST;
-    return -1;
+  if (flags & O_EXCL) {
+    FullPath(folder, name, fakes::lastNewFile);
+    fakes::lastNewFileFlags = flags;
+    fakes::lastNewFileMode = mode;
   }
-  return folder == AT_FDCWD ? __real_open(path, flags, mode) : __real_openat(folder, path, flags, mode);
+  if (flags & O_DIRECTORY) FullPath(folder, name, fakes::lastFolderOpened);
+  if (flags & O_CREAT) {
+    if (fakes::everyNameTaken && (flags & O_EXCL)) {
+      errno = EEXIST;
+      return -1;
+    }
+    if (InClosedFolder(folder, name)) {
+      errno = EACCES;
+      return -1;
+    }
+    if (Killed()) return -1;
+  }
+  return ::openat(folder, name, flags, mode);
 }
 
-mode_t ModeOf(int flags, va_list args) { return (flags & O_CREAT) ? static_cast<mode_t>(va_arg(args, int)) : 0; }
+bool ReadFails(size_t* size) {
+  if (fakes::readFailures > 0) {
+    --fakes::readFailures;
+    errno = fakes::readErrno;
+    return true;
+  }
+  if (fakes::readLimit > 0 && *size > fakes::readLimit) *size = fakes::readLimit;
+  return false;
+}
+
+ssize_t Read(int fd, void* data, size_t size) {
+  if (ReadFails(&size)) return -1;
+  if (fakes::readEnds > 0) {
+    --fakes::readEnds;
+    return 0;
+  }
+  return ::read(fd, data, size);
+}
+
+ssize_t Pread(int fd, void* data, size_t size, off_t offset) {
+  if (ReadFails(&size)) return -1;
+  return ::pread(fd, data, size, offset);
+}
+
+// How many of size bytes a write may make before the simulated full disk
+// (the one after is refused); -1 when it fails at once.
+ssize_t WriteAllowed(size_t size) {
+  if (fakes::writeFailures > 0) {
+    --fakes::writeFailures;
+    errno = fakes::writeErrno;
+    return -1;
+  }
+  if (Killed()) return -1;
+  if (diskFull || writeBudget == 0) {
+    diskFull = false;
+    writeBudget = -1;
+    errno = ENOSPC;
+    return -1;
+  }
+  if (writeBudget > 0 && static_cast<uint64_t>(writeBudget) < size) {
+    diskFull = true;
+    const ssize_t allowed = static_cast<ssize_t>(writeBudget);
+    writeBudget = -1;
+    return allowed;
+  }
+  if (writeBudget >= 0) writeBudget -= static_cast<int64_t>(size);
+  return static_cast<ssize_t>(size);
+}
+
+ssize_t Write(int fd, const void* data, size_t size) {
+  const ssize_t allowed = WriteAllowed(size);
+  return allowed < 0 ? -1 : ::write(fd, data, static_cast<size_t>(allowed));
+}
+
+ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) {
+  const ssize_t allowed = WriteAllowed(size);
+  return allowed < 0 ? -1 : ::pwrite(fd, data, static_cast<size_t>(allowed), offset);
+}
+
+int Ftruncate(int fd, off_t size) { return Killed() ? -1 : ::ftruncate(fd, size); }
+int Fsync(int fd) {
+  if (Killed()) return -1;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, fakes::lastFolderFlushed, sizeof fakes::lastFolderFlushed - 1);
+    fakes::lastFolderFlushed[n > 0 ? n : 0] = '\0';
+  }
+  return ::fsync(fd);
+}
+int Fchmod(int fd, mode_t mode) { return Killed() ? -1 : ::fchmod(fd, mode); }
+int Fchown(int fd, uid_t owner, gid_t group) { return Killed() ? -1 : ::fchown(fd, owner, group); }
+int RenameAt(int fromFolder, const char* from, int toFolder, const char* to) {
+  return Killed() ? -1 : ::renameat(fromFolder, from, toFolder, to);
+}
+int UnlinkAt(int folder, const char* name, int flags) { return Killed() ? -1 : ::unlinkat(folder, name, flags); }
+int MkdirAt(int folder, const char* name, mode_t mode) {
+  if (InClosedFolder(folder, name)) {
+    errno = EACCES;
+    return -1;
+  }
+  return Killed() ? -1 : ::mkdirat(folder, name, mode);
+}
+int Lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 
 }  // namespace
 
-int __wrap_open(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeOf(flags, args);
-  va_end(args);
-  return OpenFaked(AT_FDCWD, path, flags, mode);
-}
+namespace fakes {
+void Clear() { ClearFaults(); }
+}  // namespace fakes
 
-int __wrap_openat(int folder, const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = ModeOf(flags, args);
-  va_end(args);
-  return OpenFaked(folder, path, flags, mode);
-}
+namespace file_access {
+const PosixCalls kPosixCalls = {FakeOpenAt, Read,     Pread,    Write,   Pwrite,  Ftruncate, Fsync,
+                                Fchmod,     Fchown,   RenameAt, UnlinkAt, MkdirAt, Lock};
+}  // namespace file_access
 
-}  // extern "C"
+void SetWriteFaultForTest(int64_t bytes) { writeBudget = bytes < 0 ? -1 : bytes; }
