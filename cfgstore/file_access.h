@@ -15,10 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(PLIX_WRITE_FAULT_SEAM) && defined(_WIN32)
-#include <string>
-#endif
-
 // 1 when an entry of that name exists (a directory counts), else 0. A name
 // holding a wildcard ('*' or '?') never exists.
 int FileExists(const char* path);
@@ -141,39 +137,3 @@ int ReadFileChunks(const char* path, ChunkSink sink, void* context);
 // Frees a block from ReadWholeFile, CfgJoinLines or the line list; null is
 // ignored.
 void FreeBlock(void* block);
-
-#ifdef PLIX_WRITE_FAULT_SEAM
-// Test seam, only in the store's test variant (cfgstore_seamed): once
-// `bytes` more bytes have been written by WriteFileData or a save, the write
-// in progress fails as on a full disk, and the seam disarms itself. A
-// negative value disarms it.
-void SetWriteFaultForTest(int64_t bytes);
-
-#ifdef _WIN32
-// The Win32 half's fakes (file_access_win32_fakes.cpp).
-
-// How the next ReplaceFileW fails, with both names left as they were:
-// as for a held file (ERROR_UNABLE_TO_REMOVE_REPLACED, retried), or
-// refused (ERROR_UNABLE_TO_MOVE_REPLACEMENT). Disarms itself once it fired.
-enum class ReplaceFault { kNone, kHeld, kRefused };
-void SetReplaceFaultForTest(ReplaceFault fault);
-
-// hook(context) runs each time the store is about to wait out a file another
-// program holds, before the pause; null removes it.
-void SetRetryHookForTest(void (*hook)(void* context), void* context);
-
-// A kill: from the steps-th call on that changes a file (write, flush, cut,
-// move, replace, delete), every such call changes nothing and fails, as
-// if the process had died there. A negative value revives it. Returns the
-// number of such calls made since the last call.
-int SetKillAfterForTest(int steps);
-
-// Whether the save takes itself to run under Wine: 1 yes, 0 no, -1 as
-// detected.
-void SetUnderWineForTest(int underWine);
-
-// Creating any new file in folder (a path ending in a backslash) is
-// refused as by a folder that allows none; empty lifts it.
-void SetClosedFolderForTest(const std::wstring& folder);
-#endif
-#endif

@@ -119,7 +119,7 @@ struct Target {
   }
 };
 
-enum class Opened { kOpen, kMissing, kRefused };
+enum class Opened { kOpen, kMissing, kRefused, kLocked };
 
 // Opens what path finally leads to. Refused: a link leading nowhere (a save
 // would replace the link with a plain file), what is not a regular file, a
@@ -170,7 +170,7 @@ Opened OpenAndLockTarget(const char* path, Target* t) {
   for (int round = 0;; ++round) {
     Opened opened = OpenTarget(path, t);
     if (opened != Opened::kOpen) return opened;
-    if (!kFileCallsPosix.lockForSave(t->fd)) return Opened::kRefused;
+    if (!kFileCallsPosix.lockForSave(t->fd)) return Opened::kLocked;
     struct stat now;
     if (fstatat(t->folder, t->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, t->st)) {
       return Opened::kOpen;
@@ -190,27 +190,20 @@ JournalSubject SubjectOf(const Target& t) {
           t.full.size()};
 }
 
-struct InPlace {
-  const SaveBody* body;
-  size_t chunk;
-};
-
 bool WriteNewBytes(void* context, FileRef file, uint64_t from, uint64_t* end) {
-  const InPlace& in = *static_cast<const InPlace*>(context);
   *end = from;
-  return WriteBody(*in.body, in.chunk, [file, end](const char* data, size_t size) {
+  return static_cast<BodyDiff*>(context)->WriteRest([file, end](const char* data, size_t size) {
     if (!kFileCallsPosix.writeAt(file, *end, data, size)) return false;
     *end += size;
     return true;
   });
 }
 
-// The new bytes into the file itself, behind a journal in the saver's own
-// folder (journal.h): the file keeps all it is, and a kill midway is put
-// right by the next start.
-bool SaveInPlace(const Target& t, const SaveBody& body) {
-  InPlace in = {&body, SaveChunkFor(static_cast<uint64_t>(t.st.st_size))};
-  return WriteBehindJournal(kFileCallsPosix, SubjectOf(t), 0, WriteNewBytes, &in);
+// The new bytes into the file itself, from the first byte that differs,
+// behind a journal in the saver's own folder (journal.h): the file keeps
+// all it is, and a kill midway is put right by the next start.
+bool SaveInPlace(const Target& t, BodyDiff& diff) {
+  return WriteBehindJournal(kFileCallsPosix, SubjectOf(t), diff.From(), WriteNewBytes, &diff);
 }
 
 // A replace's new file beside the target, so the rename stays on one volume:
@@ -282,11 +275,26 @@ Way ChooseSaveWay(const Target& t, int* temp, std::string* tempName) {
   return Way::kReplace;
 }
 
-bool Replace(const Target& t, const SaveBody& body, int fd, const std::string& tempName) {
-  const bool exists = t.fd >= 0;
-  bool ok = WriteBody(body, SaveChunkFor(exists ? static_cast<uint64_t>(t.st.st_size) : 0),
-                      [fd](const char* data, size_t size) { return WriteAll(fd, data, size); }) &&
-            os.fsync(fd) == 0;
+// The old file's bytes before the first that differs, then the rest of
+// the body, into the new file.
+bool WriteTemp(const Target& t, BodyDiff& diff, int fd) {
+  const auto writeAll = [fd](const char* data, size_t size) { return WriteAll(fd, data, size); };
+  if (t.fd < 0 || diff.From() == 0) return diff.WriteRest(writeAll);
+  const size_t chunk = SaveChunkFor(static_cast<uint64_t>(t.st.st_size));
+  char* buffer = static_cast<char*>(std::malloc(chunk));
+  bool ok = buffer != nullptr;
+  for (uint64_t at = 0; ok && at < diff.From();) {
+    const size_t want = diff.From() - at < chunk ? static_cast<size_t>(diff.From() - at) : chunk;
+    size_t got = 0;
+    ok = kFileCallsPosix.readAt(t.fd, at, buffer, want, &got) && got > 0 && WriteAll(fd, buffer, got);
+    at += got;
+  }
+  std::free(buffer);
+  return ok && diff.WriteRest(writeAll);
+}
+
+bool Replace(const Target& t, BodyDiff& diff, int fd, const std::string& tempName) {
+  bool ok = WriteTemp(t, diff, fd) && os.fsync(fd) == 0;
   // Renamed only while the name still leads to the file written.
   struct stat made, named;
   ok = ok && fstat(fd, &made) == 0 && fstatat(t.folder, tempName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -300,22 +308,20 @@ bool Replace(const Target& t, const SaveBody& body, int fd, const std::string& t
   return true;
 }
 
-// A look through the locked descriptor, so no other saver writes between it
-// and the save.
-Look LookThrough(int fd, const SaveExpectation& expect) {
-  char* buffer = static_cast<char*>(std::malloc(kChunkSize));
-  if (!buffer) return Look::kUnreadable;
-  Look look = Look::kAsExpected;
-  for (off_t at = 0;;) {
-    const ssize_t n = os.pread(fd, buffer, kChunkSize, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) look = Look::kUnreadable;
-    if (n <= 0 || !expect.sink(expect.context, buffer, static_cast<size_t>(n))) break;
-    at += n;
+// A file the saver may not write that already holds the new bytes needs
+// nothing written: that is no failure.
+SaveResult SaveRefused(const Target& t, const SaveBody& body) {
+  const int error = errno;
+  const int fd = t.folder >= 0 ? OpenAt(t.folder, t.name.c_str(), O_RDONLY | O_NOFOLLOW) : -1;
+  struct stat st;
+  bool same = false;
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    BodyDiff diff(body);
+    same = diff.Compare(kFileCallsPosix, fd, nullptr) != Look::kUnreadable && diff.Same();
   }
-  std::free(buffer);
-  if (look == Look::kAsExpected && !expect.same(expect.context)) look = Look::kOther;
-  return look;
+  if (fd >= 0) close(fd);
+  errno = error;
+  return same ? SaveResult::kSaved : SaveResult::kFailed;
 }
 
 }  // namespace
@@ -325,24 +331,29 @@ SaveResult file_access::SaveBodyAtomic(const char* path, const SaveBody& body) {
   if (HasWildcard(path)) return SaveResult::kFailed;
   Target t;
   const Opened opened = OpenAndLockTarget(path, &t);
-  if (opened == Opened::kRefused) return SaveResult::kFailed;
-  // A journal a killed save left for this file is put back first, under
-  // the lock: the bytes looked at are whole, and no stale journal outlives
-  // the file to meet a later one of the same inode number.
-  if (opened == Opened::kOpen && RollBackJournal(kFileCallsPosix, SubjectOf(t)) == Rollback::kFailed) {
-    return SaveResult::kFailed;
-  }
-  if (body.expect) {
-    const Look look = opened == Opened::kMissing ? Look::kOther : LookThrough(t.fd, *body.expect);
+  if (opened == Opened::kLocked) return SaveResult::kFailed;
+  if (opened == Opened::kRefused) return SaveRefused(t, body);
+  BodyDiff diff(body);
+  if (opened == Opened::kOpen) {
+    // A journal a killed save left for this file is put back first, under
+    // the lock: the bytes compared are whole, and no stale journal outlives
+    // the file to meet a later one of the same inode number. The look goes
+    // through the locked descriptor, so no other saver writes between it
+    // and the save.
+    if (RollBackJournal(kFileCallsPosix, SubjectOf(t)) == Rollback::kFailed) return SaveResult::kFailed;
+    const Look look = diff.Compare(kFileCallsPosix, t.fd, body.expect);
     if (look != Look::kAsExpected) return look == Look::kOther ? SaveResult::kNotAsExpected : SaveResult::kFailed;
+    if (diff.Same()) return SaveResult::kSaved;
+  } else if (body.expect) {
+    return SaveResult::kNotAsExpected;
   }
   int temp = -1;
   std::string tempName;
   switch (ChooseSaveWay(t, &temp, &tempName)) {
     case Way::kReplace:
-      return Replace(t, body, temp, tempName) ? SaveResult::kSaved : SaveResult::kFailed;
+      return Replace(t, diff, temp, tempName) ? SaveResult::kSaved : SaveResult::kFailed;
     case Way::kInPlace:
-      return SaveInPlace(t, body) ? SaveResult::kSaved : SaveResult::kFailed;
+      return SaveInPlace(t, diff) ? SaveResult::kSaved : SaveResult::kFailed;
     case Way::kFailed:
       break;
   }
@@ -383,7 +394,7 @@ bool RepairSaveLeftovers(const char* path) {
   if (HasWildcard(path)) return true;
   Target t;
   const Opened opened = OpenTarget(path, &t);
-  if (opened == Opened::kMissing) return true;
+  if (opened == Opened::kMissing || opened == Opened::kLocked) return true;
   if (opened == Opened::kRefused) {
     // A file it may not write cannot be put right: false if a journal of
     // the saver's is there for it.

@@ -494,6 +494,36 @@ TEST_F(PosixFaultTest, TheNewFileIsTheSaversAloneUntilItHasItsMode) {
   EXPECT_EQ(ReadBytes(file), "new");
 }
 
+// Nothing to write, nothing written: a save of the bytes the file holds
+// makes no call that changes a file, whichever way it would take, and a
+// file the saver may not write that holds them is saved; one that would
+// change is refused.
+TEST_F(PosixFaultTest, ASaveThatChangesNothingWritesNothing) {
+  for (bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "in place" : "replaced");
+    WriteBytes(file, "same");
+    if (hardLinked) {
+      ASSERT_EQ(link(file.c_str(), dir.Path("second.cfg").c_str()), 0);
+    }
+    const ino_t before = InodeOf(file);
+    fakes::killAfter = 0;
+    EXPECT_TRUE(SaveFileAtomic(file.c_str(), "same", 4));
+    EXPECT_EQ(fakes::changes, 0);
+    fakes::Clear();
+    EXPECT_EQ(InodeOf(file), before);
+    unlink(dir.Path("second.cfg").c_str());
+  }
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "same", 4));
+  EXPECT_EQ(LastSaveError(), 0u);
+  for (const std::string& other : {std::string("samE"), std::string("sam"), std::string("same, longer")}) {
+    EXPECT_FALSE(SaveFileAtomic(file.c_str(), other.data(), other.size()));
+    EXPECT_EQ(LastSaveError(), uint32_t{EACCES});
+  }
+  EXPECT_EQ(ReadBytes(file), "same");
+  EXPECT_TRUE(Journals().empty());
+}
+
 // Memory running out at any one allocation, for good or for that one only:
 // the lines and the store either do the whole job or say they failed, and
 // a failed flush leaves the file as it was. The sanitizer reports a leak on

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cfgstore/file_access.h"
+#include "cfgstore/file_access_test_seams.h"
 #include "cfgstore/posix/posix_calls.h"
 
 namespace fakes {
