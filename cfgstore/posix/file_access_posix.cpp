@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -208,7 +209,9 @@ bool SaveInPlace(const Target& t, BodyDiff& diff) {
 
 // A replace's new file beside the target, so the rename stays on one volume:
 // created only if no entry has that name (a planted one is skipped, never
-// followed), readable by the saver alone until it is given its mode.
+// followed). In place of an existing file it is the saver's alone until it
+// is given the old one's mode; a new file has its final mode at once (the
+// umask's).
 int CreateTemp(const Target& t, std::string* name) {
   static std::mt19937 random(std::random_device{}());
   static const char hex[] = "0123456789abcdef";
@@ -217,17 +220,10 @@ int CreateTemp(const Target& t, std::string* name) {
     const uint32_t mix = static_cast<uint32_t>(random());
     for (int i = 0; i < 8; ++i) *name += hex[(mix >> (i * 4)) & 15];
     *name += ".new";
-    const int fd = OpenAt(t.folder, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    const int fd = OpenAt(t.folder, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, t.fd >= 0 ? 0600 : 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
-}
-
-// The mode a new file gets from the umask.
-mode_t NewFileMode() {
-  const mode_t mask = umask(022);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 // Removes and closes the temp made by this save; the name is removed only
@@ -268,7 +264,7 @@ Way ChooseSaveWay(const Target& t, int* temp, std::string* tempName) {
     DropTemp(t, *tempName, *temp);
     return Way::kInPlace;
   }
-  if (os.fchmod(*temp, exists ? t.st.st_mode & 07777 : NewFileMode()) != 0) {
+  if (exists && os.fchmod(*temp, t.st.st_mode & 07777) != 0) {
     DropTemp(t, *tempName, *temp);
     return Way::kFailed;
   }
@@ -293,12 +289,20 @@ bool WriteTemp(const Target& t, BodyDiff& diff, int fd) {
   return ok && diff.WriteRest(writeAll);
 }
 
+// A new file never takes the place of one made meanwhile under the name.
+#ifdef RENAME_NOREPLACE
+constexpr unsigned kNoReplace = RENAME_NOREPLACE;
+#else
+constexpr unsigned kNoReplace = 0;
+#endif
+
 bool Replace(const Target& t, BodyDiff& diff, int fd, const std::string& tempName) {
   bool ok = WriteTemp(t, diff, fd) && os.fsync(fd) == 0;
   // Renamed only while the name still leads to the file written.
   struct stat made, named;
   ok = ok && fstat(fd, &made) == 0 && fstatat(t.folder, tempName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-       SameFile(made, named) && os.renameAt(t.folder, tempName.c_str(), t.folder, t.name.c_str()) == 0;
+       SameFile(made, named) &&
+       os.renameAt(t.folder, tempName.c_str(), t.folder, t.name.c_str(), t.fd >= 0 ? 0 : kNoReplace) == 0;
   if (!ok) {
     DropTemp(t, tempName, fd);
     return false;

@@ -494,6 +494,26 @@ TEST_F(PosixFaultTest, TheNewFileIsTheSaversAloneUntilItHasItsMode) {
   EXPECT_EQ(ReadBytes(file), "new");
 }
 
+// A file made under the name while a save creates it is not replaced: the
+// save fails, and its new file goes.
+TEST_F(PosixFaultTest, ANewFileNeverTakesThePlaceOfOneMadeMeanwhile) {
+  unlink(file.c_str());
+  bool made = false;
+  fakes::beforeChange = [&](int) {
+    struct stat st;
+    if (!made && fakes::lastNewFile[0] && stat(fakes::lastNewFile, &st) == 0 && st.st_size == 3) {
+      made = true;
+      WriteBytes(file, "another program's");
+    }
+  };
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  fakes::beforeChange = nullptr;
+  EXPECT_TRUE(made);
+  EXPECT_EQ(LastSaveError(), uint32_t{EEXIST});
+  EXPECT_EQ(ReadBytes(file), "another program's");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
 // Nothing to write, nothing written: a save of the bytes the file holds
 // makes no call that changes a file, whichever way it would take, and a
 // file the saver may not write that holds them is saved; one that would

@@ -3,9 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
-
-
 namespace file_access {
 
 namespace {
@@ -16,7 +13,7 @@ int Lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, 
 
 }  // namespace
 
-const PosixCalls kPosixCalls = {OpenAtRaw, ::read,   ::pread,     ::write,    ::pwrite,  ::ftruncate, ::fsync,
-                                ::fchmod, ::fchown, ::renameat, ::unlinkat, ::mkdirat, Lock};
+const PosixCalls kPosixCalls = {OpenAtRaw, ::read,   ::pread,      ::write,    ::pwrite,  ::ftruncate, ::fsync,
+                                ::fchmod,  ::fchown, SystemRename, ::unlinkat, ::mkdirat, Lock};
 
 }  // namespace file_access

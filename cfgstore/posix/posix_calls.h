@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 
 #include "cfgstore/file_calls.h"
 
@@ -27,7 +28,8 @@ struct PosixCalls {
   int (*fsync)(int fd);
   int (*fchmod)(int fd, mode_t mode);
   int (*fchown)(int fd, uid_t owner, gid_t group);
-  int (*renameAt)(int fromFolder, const char* from, int toFolder, const char* to);
+  // renameat2 where the system has it (flags: RENAME_NOREPLACE), else renameat.
+  int (*renameAt)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
   int (*unlinkAt)(int folder, const char* name, int flags);
   int (*mkdirAt)(int folder, const char* name, mode_t mode);
   // fcntl with a struct flock (the save's lock).
@@ -35,6 +37,16 @@ struct PosixCalls {
 };
 
 extern const PosixCalls kPosixCalls;
+
+// The system's rename, for the table and its fakes.
+inline int SystemRename(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+#ifdef RENAME_NOREPLACE
+  return ::renameat2(fromFolder, from, toFolder, to, flags);
+#else
+  (void)flags;
+  return ::renameat(fromFolder, from, toFolder, to);
+#endif
+}
 
 // An open that never hangs on a FIFO (O_NONBLOCK; what is not a regular
 // file is then refused on the descriptor) and is made again when a signal

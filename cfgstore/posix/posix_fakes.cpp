@@ -189,8 +189,8 @@ int Fsync(int fd) {
 }
 int Fchmod(int fd, mode_t mode) { return Killed() ? -1 : ::fchmod(fd, mode); }
 int Fchown(int fd, uid_t owner, gid_t group) { return Killed() ? -1 : ::fchown(fd, owner, group); }
-int RenameAt(int fromFolder, const char* from, int toFolder, const char* to) {
-  return Killed() ? -1 : ::renameat(fromFolder, from, toFolder, to);
+int FakeRenameAt(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+  return Killed() ? -1 : file_access::SystemRename(fromFolder, from, toFolder, to, flags);
 }
 int UnlinkAt(int folder, const char* name, int flags) { return Killed() ? -1 : ::unlinkat(folder, name, flags); }
 int MkdirAt(int folder, const char* name, mode_t mode) {
@@ -210,7 +210,7 @@ void Clear() { ClearFaults(); }
 
 namespace file_access {
 const PosixCalls kPosixCalls = {FakeOpenAt, Read,     Pread,    Write,   Pwrite,  Ftruncate, Fsync,
-                                Fchmod,     Fchown,   RenameAt, UnlinkAt, MkdirAt, Lock};
+                                Fchmod,     Fchown,   FakeRenameAt, UnlinkAt, MkdirAt, Lock};
 }  // namespace file_access
 
 void SetWriteFaultForTest(int64_t bytes) { writeBudget = bytes < 0 ? -1 : bytes; }
