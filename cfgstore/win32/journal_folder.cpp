@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "cfgstore/journal.h"
 #include "cfgstore/win32/calls.h"
 #include "cfgstore/win32/rights.h"
 
@@ -68,9 +67,7 @@ HANDLE TheFolder() {
   return handle;
 }
 
-std::wstring JournalPath(const FileId& id) {
-  char name[kJournalNameSize];
-  JournalName(id, name);
+std::wstring JournalPath(const char* name) {
   std::wstring path = FolderPath() + L"\\";
   for (const char* c = name; *c; ++c) path += static_cast<wchar_t>(*c);
   return path;
@@ -78,12 +75,12 @@ std::wstring JournalPath(const FileId& id) {
 
 }  // namespace
 
-FileRef CreateJournal(const FileId& id) {
+FileRef CreateJournal(const char* name) {
   HANDLE folder = TheFolder();
   SECURITY_ATTRIBUTES* rights = SaverOnlyRights(false);
   if (folder == INVALID_HANDLE_VALUE || !rights) return kNoFile;
   // A new name only: nothing there is written over or followed.
-  HANDLE journal = Win32().createFile(JournalPath(id).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+  HANDLE journal = Win32().createFile(JournalPath(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                                       rights, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (journal == INVALID_HANDLE_VALUE) return kNoFile;
   // So that its name outlives a power cut where the file system keeps
@@ -92,14 +89,14 @@ FileRef CreateJournal(const FileId& id) {
   return Ref(journal);
 }
 
-FileRef OpenJournal(const FileId& id, bool* absent) {
+FileRef OpenJournal(const char* name, bool* absent) {
   *absent = false;
   if (TheFolder() == INVALID_HANDLE_VALUE) {
     // No folder of the saver's to trust: no journal of the saver's either.
     *absent = true;
     return kNoFile;
   }
-  HANDLE journal = Win32().createFile(JournalPath(id).c_str(), GENERIC_READ | DELETE | READ_CONTROL, 0, nullptr,
+  HANDLE journal = Win32().createFile(JournalPath(name).c_str(), GENERIC_READ | DELETE | READ_CONTROL, 0, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
                                       nullptr);
   if (journal == INVALID_HANDLE_VALUE) {

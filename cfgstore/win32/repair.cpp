@@ -77,15 +77,17 @@ bool RepairSaveLeftovers(const char* path) {
   if (!Win32().underWine()) RemoveTempsOf(target.path);
   const FileCalls& calls = Win32FileCalls();
   const FileRef file = reinterpret_cast<FileRef>(target.handle);
+  const JournalSubject subject = {file, target.id, target.path.data(), target.path.size() * sizeof(wchar_t)};
   if (!target.forWriting) {
     // A file the saver may not write was never written in place by it;
     // one held by another program is put right at the next start.
+    char name[kJournalNameSize];
+    JournalName(calls, subject, name);
     bool absent = false;
-    const FileRef journal = calls.openJournal(target.id, &absent);
+    const FileRef journal = calls.openJournal(name, &absent);
     if (journal != kNoFile) calls.close(journal);
     return absent;
   }
   if (!calls.lockForSave(file)) return GetLastError() == ERROR_LOCK_VIOLATION;
-  const JournalSubject subject = {file, target.id, target.path.data(), target.path.size() * sizeof(wchar_t)};
   return RollBackJournal(calls, subject) != Rollback::kFailed;
 }
