@@ -519,6 +519,33 @@ TEST_F(SaveTest, AJournalLeftByAKillIsTheSaversAlone) {
   EXPECT_TRUE(ofUser.Journals().empty());
 }
 
+// The user's folder an earlier version made with the default rights is
+// given the saver's alone before a journal goes there.
+TEST_F(SaveTest, AJournalFolderOthersMayUseIsMadeTheSaversAlone) {
+  const std::string user = dir.Path("user");
+  fs::create_directories(fs::u8path(user) / "plixcfg");
+  UserFolder ofUser(user);
+  const std::wstring unix = UnixPath(ofUser.Folder());
+  if (!unix.empty()) {
+    ASSERT_EQ(RunUnixCommand(L"chmod 755 '" + unix + L"'"), 0);
+  } else {
+    ASSERT_TRUE(SetDacl(ofUser.Folder().u8string(), L"D:(A;;FA;;;WD)"));
+  }
+  WriteBytes(file, kOldBytes);
+  ASSERT_TRUE(KillMidWrite(file, kNewBytes));
+  EXPECT_EQ(ofUser.Journals().size(), 1u);
+  if (!unix.empty()) {
+    std::string mode;
+    ASSERT_EQ(RunUnixCommand(L"stat -c %a '" + unix + L"'", &mode), 0);
+    EXPECT_EQ(mode, "700\n");
+  } else {
+    const std::string dacl = DaclText(ofUser.Folder().u8string());
+    EXPECT_EQ(std::count(dacl.begin(), dacl.end(), '('), 1) << dacl;
+  }
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), kOldBytes);
+}
+
 // A journal is rolled back only into the file it names by path and by
 // identity: a second name of the file (a hard link) shares its identity,
 // not its path.

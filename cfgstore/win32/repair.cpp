@@ -58,7 +58,7 @@ void RemoveTempsOf(const std::wstring& path) {
       os.setFileInformationByHandle(temp, FileDispositionInfo, &gone, sizeof gone);
     }
     os.closeHandle(temp);
-  } while (FindNextFileW(find, &data));
+  } while (os.findNextFile(find, &data));
   os.findClose(find);
 }
 
@@ -72,7 +72,7 @@ void RemoveTempsOf(const std::wstring& path) {
 bool RepairSaveLeftovers(const char* path) {
   Target target;
   if (!Widen(path, target.path)) return true;
-  const Found found = DescribeTarget(&target, true);
+  const Found found = DescribeTarget(&target, true, false);
   if (found != Found::kFile) return true;
   if (!Win32().underWine()) RemoveTempsOf(target.path);
   const FileCalls& calls = Win32FileCalls();
