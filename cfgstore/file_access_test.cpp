@@ -331,19 +331,11 @@ TEST_F(SaveTest, WriteFileDataStopsAtTheWriteFault) {
 }
 
 #ifdef _WIN32
-// The journal of a file in the user's folder: named after the file's
-// volume serial and index.
-std::string JournalOf(const UserFolder& user, const std::string& path) {
-  HANDLE file = CreateFileW(fs::u8path(path).c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING, 0, nullptr);
-  BY_HANDLE_FILE_INFORMATION info = {};
-  if (file != INVALID_HANDLE_VALUE) {
-    GetFileInformationByHandle(file, &info);
-    CloseHandle(file);
-  }
-  char name[64];
-  std::snprintf(name, sizeof name, "%016llx-%016llx.journal", static_cast<unsigned long long>(info.dwVolumeSerialNumber),
-                static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow);
-  return (user.Folder() / name).u8string();
+// The one journal in the user's folder.
+std::string OnlyJournal(const UserFolder& user) {
+  const std::vector<std::string> journals = user.Journals();
+  EXPECT_EQ(journals.size(), 1u);
+  return journals.empty() ? std::string() : (user.Folder() / fs::u8path(journals[0])).u8string();
 }
 
 // The saving user's SID as SDDL text.
@@ -446,7 +438,7 @@ TEST_F(SaveTest, AJournalLeftByAKillIsTheSaversAlone) {
   }
   WriteBytes(file, kOldBytes);
   ASSERT_TRUE(KillMidWrite(file, kNewBytes));
-  const std::string journal = JournalOf(ofUser, file);
+  const std::string journal = OnlyJournal(ofUser);
   ASSERT_TRUE(fs::exists(fs::u8path(journal))) << journal;
   if (unix.empty()) {
     const std::string dacl = DaclText(journal);
@@ -463,6 +455,33 @@ TEST_F(SaveTest, AJournalLeftByAKillIsTheSaversAlone) {
   EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
   EXPECT_EQ(ReadBytes(file), kOldBytes);
   EXPECT_TRUE(ofUser.Journals().empty());
+}
+
+// The user's folder an earlier version made with the default rights is
+// given the saver's alone before a journal goes there.
+TEST_F(SaveTest, AJournalFolderOthersMayUseIsMadeTheSaversAlone) {
+  const std::string user = dir.Path("user");
+  fs::create_directories(fs::u8path(user) / "plixcfg");
+  UserFolder ofUser(user);
+  const std::wstring unix = UnixPath(ofUser.Folder());
+  if (!unix.empty()) {
+    ASSERT_EQ(RunUnixCommand(L"chmod 755 '" + unix + L"'"), 0);
+  } else {
+    ASSERT_TRUE(SetDacl(ofUser.Folder().u8string(), L"D:(A;;FA;;;WD)"));
+  }
+  WriteBytes(file, kOldBytes);
+  ASSERT_TRUE(KillMidWrite(file, kNewBytes));
+  EXPECT_EQ(ofUser.Journals().size(), 1u);
+  if (!unix.empty()) {
+    std::string mode;
+    ASSERT_EQ(RunUnixCommand(L"stat -c %a '" + unix + L"'", &mode), 0);
+    EXPECT_EQ(mode, "700\n");
+  } else {
+    const std::string dacl = DaclText(ofUser.Folder().u8string());
+    EXPECT_EQ(std::count(dacl.begin(), dacl.end(), '('), 1) << dacl;
+  }
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), kOldBytes);
 }
 
 // A journal is rolled back only into the file it names by path and by
@@ -492,7 +511,7 @@ TEST_F(SaveTest, AJournalOthersMayUseIsLeftAsItIs) {
   WriteBytes(file, kOldBytes);
   ASSERT_TRUE(KillMidWrite(file, kNewBytes));
   const std::string torn = ReadBytes(file);
-  const std::string journal = JournalOf(ofUser, file);
+  const std::string journal = OnlyJournal(ofUser);
   ASSERT_TRUE(SetDacl(journal, L"D:(A;;FA;;;WD)"));
   EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
   EXPECT_EQ(ReadBytes(file), torn);

@@ -45,15 +45,15 @@ struct FileCalls {
   // once when another holds it. Closing the file lets it go.
   bool (*lockForSave)(FileRef file);
 
-  // The saver's journal of the file with that identity, in the saver's
-  // own folder (JournalName in journal.h names it there).
+  // The saver's journal of that name (JournalName in journal.h gives it)
+  // in the saver's own folder.
   // A new one, created exclusively, that only the saver may open.
-  FileRef (*createJournal)(const FileId& id);
+  FileRef (*createJournal)(const char* name);
   // An existing one, opened for reading and deleting without following a
   // link, and checked on that handle: a regular file of one link, owned by
   // the saver, that only the saver may open. kNoFile with *absent set when
   // there is none; kNoFile alone when one is there that fails the checks.
-  FileRef (*openJournal)(const FileId& id, bool* absent);
+  FileRef (*openJournal)(const char* name, bool* absent);
   // Deletes an open journal through its handle and closes it.
   bool (*removeJournal)(FileRef journal);
 

@@ -107,14 +107,17 @@ class FirstError {
 
 }  // namespace
 
-void JournalName(const FileId& id, char out[kJournalNameSize]) {
-  std::snprintf(out, kJournalNameSize, "%016llx-%016llx.journal", static_cast<unsigned long long>(id.volume),
-                static_cast<unsigned long long>(id.index));
+void JournalName(const FileCalls& os, const JournalSubject& subject, char out[kJournalNameSize]) {
+  std::snprintf(out, kJournalNameSize, "%016llx-%016llx-%08lx.journal",
+                static_cast<unsigned long long>(subject.id.volume), static_cast<unsigned long long>(subject.id.index),
+                static_cast<unsigned long>(os.crc32(0, subject.name, subject.nameSize)));
 }
 
 Rollback RollBackJournal(const FileCalls& os, const JournalSubject& subject) {
+  char name[kJournalNameSize];
+  JournalName(os, subject, name);
   bool absent = false;
-  const FileRef journal = os.openJournal(subject.id, &absent);
+  const FileRef journal = os.openJournal(name, &absent);
   if (journal == kNoFile) return absent ? Rollback::kNone : Rollback::kLeft;
   uint64_t size = 0;
   unsigned char head[kHeaderSize];
@@ -162,7 +165,9 @@ bool WriteBehindJournal(const FileCalls& os, const JournalSubject& subject, uint
   uint64_t oldLength = 0;
   if (!os.sizeOf(subject.file, &oldLength) || subject.nameSize > kMaxJournalName) return false;
   if (from > oldLength) from = oldLength;
-  FileRef journal = os.createJournal(subject.id);
+  char name[kJournalNameSize];
+  JournalName(os, subject, name);
+  FileRef journal = os.createJournal(name);
   if (journal == kNoFile) return false;
   Header h{from, oldLength, subject.id, static_cast<uint32_t>(subject.nameSize), 0};
   uint32_t crc = HeaderCrc(os, h);

@@ -35,10 +35,12 @@ struct JournalSubject {
 constexpr size_t kMaxJournalName = 65536;
 
 // The journal's file name in the saver's folder:
-// "VVVVVVVVVVVVVVVV-IIIIIIIIIIIIIIII.journal", the volume and index in
-// lower-case hex, 16 digits each; out holds kJournalNameSize bytes.
-constexpr size_t kJournalNameSize = 42;  // with the NUL
-void JournalName(const FileId& id, char out[kJournalNameSize]);
+// "VVVVVVVVVVVVVVVV-IIIIIIIIIIIIIIII-CCCCCCCC.journal", the volume and
+// index (16 digits each) and the CRC-32 of the name (8), in lower-case hex.
+// The name's part keeps apart two files of one identity, as Wine gives all
+// of a drive one volume serial whatever the Unix file systems below it.
+constexpr size_t kJournalNameSize = 51;  // with the NUL
+void JournalName(const FileCalls& os, const JournalSubject& subject, char out[kJournalNameSize]);
 
 enum class Rollback {
   kNone,       // no journal of the saver's for this file

@@ -406,8 +406,11 @@ bool RepairSaveLeftovers(const char* path) {
     const int fd = t.folder >= 0 ? OpenAt(t.folder, t.name.c_str(), O_RDONLY | O_NOFOLLOW) : -1;
     bool absent = true;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      const FileRef journal = kFileCallsPosix.openJournal(
-          {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}, &absent);
+      const JournalSubject subject = {fd, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+                                      t.full.data(), t.full.size()};
+      char name[kJournalNameSize];
+      JournalName(kFileCallsPosix, subject, name);
+      const FileRef journal = kFileCallsPosix.openJournal(name, &absent);
       if (journal != kNoFile) kFileCallsPosix.close(journal);
     }
     if (fd >= 0) close(fd);

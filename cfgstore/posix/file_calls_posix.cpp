@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -128,7 +129,7 @@ FileRef Keep(int fd, int folder, const char* name) {
     if (slot.fd < 0) {
       slot.fd = fd;
       slot.folder = folder;
-      std::memcpy(slot.name, name, kJournalNameSize);
+      std::snprintf(slot.name, sizeof slot.name, "%s", name);
       return fd;
     }
   }
@@ -145,11 +146,9 @@ OpenJournal* Kept(FileRef file) {
   return nullptr;
 }
 
-FileRef CreateJournal(const FileId& id) {
+FileRef CreateJournal(const char* name) {
   const int folder = OpenUserFolder(true);
   if (folder < 0) return kNoFile;
-  char name[kJournalNameSize];
-  JournalName(id, name);
   const int fd = OpenAt(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   // The journal's name must outlive a power cut before the file is touched.
   if (fd < 0 || os.fsync(folder) != 0) {
@@ -165,15 +164,13 @@ FileRef CreateJournal(const FileId& id) {
   return Keep(fd, folder, name);
 }
 
-FileRef OpenJournalOf(const FileId& id, bool* absent) {
+FileRef OpenJournalNamed(const char* name, bool* absent) {
   *absent = false;
   const int folder = OpenUserFolder(false);
   if (folder < 0) {
     *absent = errno == ENOENT;
     return kNoFile;
   }
-  char name[kJournalNameSize];
-  JournalName(id, name);
   const int fd = OpenAt(folder, name, O_RDONLY | O_NOFOLLOW, 0);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid() ||
@@ -222,7 +219,7 @@ uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
 }  // namespace
 
 const FileCalls kFileCallsPosix = {ReadAt,        WriteAt,        SizeOf,        CutTo, Flush,     Identify,
-                                   LockForSave,   CreateJournal,  OpenJournalOf, RemoveJournal, Close,
+                                   LockForSave,   CreateJournal,  OpenJournalNamed, RemoveJournal, Close,
                                    LastError,     SetLastError,   Crc32};
 
 }  // namespace file_access

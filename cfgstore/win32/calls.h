@@ -25,6 +25,7 @@ struct Win32Calls {
   BOOL(WINAPI* replaceFile)(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID);
   BOOL(WINAPI* createDirectory)(LPCWSTR, LPSECURITY_ATTRIBUTES);
   HANDLE(WINAPI* findFirstFile)(LPCWSTR, LPWIN32_FIND_DATAW);
+  BOOL(WINAPI* findNextFile)(HANDLE, LPWIN32_FIND_DATAW);
   BOOL(WINAPI* findClose)(HANDLE);
   BOOL(WINAPI* closeHandle)(HANDLE);
   // The pause before another attempt at a file another program holds.

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "cfgstore/journal.h"
 #include "cfgstore/win32/calls.h"
 #include "cfgstore/win32/rights.h"
 
@@ -45,7 +44,7 @@ HANDLE TheFolder() {
   if (!Win32().createDirectory(path.c_str(), rights) && GetLastError() != ERROR_ALREADY_EXISTS) {
     return INVALID_HANDLE_VALUE;
   }
-  HANDLE handle = Win32().createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL | WRITE_DAC,
+  HANDLE handle = Win32().createFile(path.c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return handle;
@@ -53,10 +52,24 @@ HANDLE TheFolder() {
   bool ok = Win32().getFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
             (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
   if (ok && !OnlySaverMayUse(handle)) {
-    ok = Win32().setKernelObjectSecurity(
-             handle, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-             rights->lpSecurityDescriptor) &&
-         OnlySaverMayUse(handle);
+    // The owner goes with it where the rights name one (under Wine, so
+    // the mode comes out as the owner's alone).
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+    if (GetSecurityDescriptorOwner(rights->lpSecurityDescriptor, &owner, &defaulted) && owner) {
+      what |= OWNER_SECURITY_INFORMATION;
+    }
+    // Through a second handle: the first, held without sharing delete,
+    // keeps the name on this folder, and setting an owner needs a right
+    // Windows gives its owner only where an entry grants it.
+    HANDLE change = Win32().createFile(
+        path.c_str(), READ_CONTROL | WRITE_DAC | (what & OWNER_SECURITY_INFORMATION ? WRITE_OWNER : 0),
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    ok = change != INVALID_HANDLE_VALUE && Win32().setKernelObjectSecurity(change, what, rights->lpSecurityDescriptor);
+    if (change != INVALID_HANDLE_VALUE) Win32().closeHandle(change);
+    ok = ok && OnlySaverMayUse(handle);
   }
   if (!ok) {
     Win32().closeHandle(handle);
@@ -68,9 +81,7 @@ HANDLE TheFolder() {
   return handle;
 }
 
-std::wstring JournalPath(const FileId& id) {
-  char name[kJournalNameSize];
-  JournalName(id, name);
+std::wstring JournalPath(const char* name) {
   std::wstring path = FolderPath() + L"\\";
   for (const char* c = name; *c; ++c) path += static_cast<wchar_t>(*c);
   return path;
@@ -78,12 +89,12 @@ std::wstring JournalPath(const FileId& id) {
 
 }  // namespace
 
-FileRef CreateJournal(const FileId& id) {
+FileRef CreateJournal(const char* name) {
   HANDLE folder = TheFolder();
   SECURITY_ATTRIBUTES* rights = SaverOnlyRights(false);
   if (folder == INVALID_HANDLE_VALUE || !rights) return kNoFile;
   // A new name only: nothing there is written over or followed.
-  HANDLE journal = Win32().createFile(JournalPath(id).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+  HANDLE journal = Win32().createFile(JournalPath(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                                       rights, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (journal == INVALID_HANDLE_VALUE) return kNoFile;
   // So that its name outlives a power cut where the file system keeps
@@ -92,14 +103,14 @@ FileRef CreateJournal(const FileId& id) {
   return Ref(journal);
 }
 
-FileRef OpenJournal(const FileId& id, bool* absent) {
+FileRef OpenJournal(const char* name, bool* absent) {
   *absent = false;
   if (TheFolder() == INVALID_HANDLE_VALUE) {
     // No folder of the saver's to trust: no journal of the saver's either.
     *absent = true;
     return kNoFile;
   }
-  HANDLE journal = Win32().createFile(JournalPath(id).c_str(), GENERIC_READ | DELETE | READ_CONTROL, 0, nullptr,
+  HANDLE journal = Win32().createFile(JournalPath(name).c_str(), GENERIC_READ | DELETE | READ_CONTROL, 0, nullptr,
                                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN,
                                       nullptr);
   if (journal == INVALID_HANDLE_VALUE) {

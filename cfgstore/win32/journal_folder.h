@@ -7,8 +7,8 @@
 namespace file_access {
 
 // The journal calls of FileCalls, as file_calls.h describes them.
-FileRef CreateJournal(const FileId& id);
-FileRef OpenJournal(const FileId& id, bool* absent);
+FileRef CreateJournal(const char* name);
+FileRef OpenJournal(const char* name, bool* absent);
 bool RemoveJournal(FileRef journal);
 
 }  // namespace file_access

@@ -58,7 +58,7 @@ void RemoveTempsOf(const std::wstring& path) {
       os.setFileInformationByHandle(temp, FileDispositionInfo, &gone, sizeof gone);
     }
     os.closeHandle(temp);
-  } while (FindNextFileW(find, &data));
+  } while (os.findNextFile(find, &data));
   os.findClose(find);
 }
 
@@ -72,20 +72,22 @@ void RemoveTempsOf(const std::wstring& path) {
 bool RepairSaveLeftovers(const char* path) {
   Target target;
   if (!Widen(path, target.path)) return true;
-  const Found found = DescribeTarget(&target, true);
+  const Found found = DescribeTarget(&target, true, false);
   if (found != Found::kFile) return true;
   if (!Win32().underWine()) RemoveTempsOf(target.path);
   const FileCalls& calls = Win32FileCalls();
   const FileRef file = reinterpret_cast<FileRef>(target.handle);
+  const JournalSubject subject = {file, target.id, target.path.data(), target.path.size() * sizeof(wchar_t)};
   if (!target.forWriting) {
     // A file the saver may not write was never written in place by it;
     // one held by another program is put right at the next start.
+    char name[kJournalNameSize];
+    JournalName(calls, subject, name);
     bool absent = false;
-    const FileRef journal = calls.openJournal(target.id, &absent);
+    const FileRef journal = calls.openJournal(name, &absent);
     if (journal != kNoFile) calls.close(journal);
     return absent;
   }
   if (!calls.lockForSave(file)) return GetLastError() == ERROR_LOCK_VIOLATION;
-  const JournalSubject subject = {file, target.id, target.path.data(), target.path.size() * sizeof(wchar_t)};
   return RollBackJournal(calls, subject) != Rollback::kFailed;
 }

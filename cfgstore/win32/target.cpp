@@ -28,7 +28,7 @@ void Target::Close() {
   forWriting = false;
 }
 
-Found DescribeTarget(Target* target, bool forWriting) {
+Found DescribeTarget(Target* target, bool forWriting, bool probe) {
   const Win32Calls& os = Win32();
   HANDLE file = INVALID_HANDLE_VALUE;
   if (forWriting) {
@@ -45,7 +45,7 @@ Found DescribeTarget(Target* target, bool forWriting) {
     const DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED) return Found::kRightsUnreadable;
     if (error != ERROR_FILE_NOT_FOUND) return Found::kRefused;
-    return NameIsFree(target->path) ? Found::kMissing : Found::kRefused;
+    return !probe || NameIsFree(target->path) ? Found::kMissing : Found::kRefused;
   }
   target->handle = file;
   BY_HANDLE_FILE_INFORMATION info;

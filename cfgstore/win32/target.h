@@ -38,6 +38,8 @@ enum class Found { kFile, kMissing, kRefused, kRightsUnreadable };
 // the file is opened once; otherwise, or when that is refused, it is
 // opened for attributes and rights only, which no sharing mode denies.
 // Only a disk file is kFile: a pipe or a device of that name is kRefused.
-Found DescribeTarget(Target* target, bool forWriting);
+// Without probe a name that opens as nothing is kMissing, unprobed (the
+// probe makes a file of that name for a moment).
+Found DescribeTarget(Target* target, bool forWriting, bool probe = true);
 
 }  // namespace file_access
