@@ -78,7 +78,10 @@ void FullPath(int folder, const char* name, char (&out)[4096]) {
     const ssize_t n = readlink(link, base, sizeof base - 1);
     base[n > 0 ? n : 0] = '\0';
   }
-  std::snprintf(out, sizeof out, "%s%s%s", base, base[0] ? "/" : "", name);
+  // Too long a path is kept as none.
+  if (std::snprintf(out, sizeof out, "%s%s%s", base, base[0] ? "/" : "", name) >= static_cast<int>(sizeof out)) {
+    out[0] = '\0';
+  }
 }
 
 bool InClosedFolder(int folder, const char* name) {
