@@ -69,7 +69,7 @@ bool CutTo(FileRef file, uint64_t size) {
   return Win32().setFileInformationByHandle(Handle(file), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
-bool Flush(FileRef file) { return Win32().flushFileBuffers(Handle(file)) != 0; }
+bool Flush(FileRef file) { return FlushFile(Handle(file)); }
 
 // As DescribeTarget identifies a file: its index, the volume left to its
 // name.
@@ -89,7 +89,7 @@ bool LockForSave(FileRef file) {
   return Win32().lockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
 }
 
-void Close(FileRef file) { Win32().closeHandle(Handle(file)); }
+void Close(FileRef file) { CloseFile(Handle(file)); }
 
 uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
   const BYTE* bytes = static_cast<const BYTE*>(data);
