@@ -14,8 +14,10 @@ namespace file_access {
 using FileRef = intptr_t;
 constexpr FileRef kNoFile = -1;
 
-// What makes a file this file: the volume serial and file index on
-// Windows, st_dev and st_ino on POSIX.
+// What makes a file this file: st_dev and st_ino on POSIX; on Windows the
+// file index alone (volume 0), as the file's name, kept beside it, names
+// the drive, and under Wine a look at the volume serial costs a request to
+// the mount manager (and gives every file of a drive the same).
 struct FileId {
   uint64_t volume;
   uint64_t index;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace file_access {
 
@@ -14,6 +15,9 @@ struct Win32Calls {
   BOOL(WINAPI* flushFileBuffers)(HANDLE);
   BOOL(WINAPI* setFileInformationByHandle)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
   BOOL(WINAPI* getFileInformationByHandle)(HANDLE, LPBY_HANDLE_FILE_INFORMATION);
+  // The file's index alone (FileInternalInformation): under Wine a look
+  // that names the volume serial costs a request to the mount manager.
+  NTSTATUS(NTAPI* ntQueryInformationFile)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
   BOOL(WINAPI* getFileInformationByHandleEx)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
   BOOL(WINAPI* getFileSizeEx)(HANDLE, PLARGE_INTEGER);
   DWORD(WINAPI* getFileType)(HANDLE);

@@ -21,31 +21,36 @@ OVERLAPPED At(uint64_t offset) {
   return at;
 }
 
+// A seek and a plain call: under Wine a read or write given its offset in
+// an OVERLAPPED costs a round trip to the server more (to queue a
+// completion), a seek none.
+bool SeekTo(FileRef file, uint64_t offset) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(Handle(file), to, nullptr, FILE_BEGIN) != 0;
+}
+
 bool ReadAt(FileRef file, uint64_t offset, void* data, size_t size, size_t* got) {
-  OVERLAPPED at = At(offset);
+  *got = 0;
   DWORD read = 0;
   const DWORD want = size > kMaxTransfer ? static_cast<DWORD>(kMaxTransfer) : static_cast<DWORD>(size);
-  if (!Win32().readFile(Handle(file), data, want, &read, &at)) {
-    *got = 0;
-    return GetLastError() == ERROR_HANDLE_EOF;
-  }
+  if (!SeekTo(file, offset) || !Win32().readFile(Handle(file), data, want, &read, nullptr)) return false;
   *got = read;
   return true;
 }
 
 bool WriteAt(FileRef file, uint64_t offset, const void* data, size_t size) {
   const char* bytes = static_cast<const char*>(data);
+  if (!SeekTo(file, offset)) return false;
   while (size > 0) {
-    OVERLAPPED at = At(offset);
     const DWORD chunk = size > kMaxTransfer ? static_cast<DWORD>(kMaxTransfer) : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!Win32().writeFile(Handle(file), bytes, chunk, &written, &at)) return false;
+    if (!Win32().writeFile(Handle(file), bytes, chunk, &written, nullptr)) return false;
     if (written == 0) {
       SetLastError(ERROR_WRITE_FAULT);
       return false;
     }
     bytes += written;
-    offset += written;
     size -= written;
   }
   return true;
@@ -64,13 +69,18 @@ bool CutTo(FileRef file, uint64_t size) {
   return Win32().setFileInformationByHandle(Handle(file), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
-bool Flush(FileRef file) { return Win32().flushFileBuffers(Handle(file)) != 0; }
+bool Flush(FileRef file) { return FlushFile(Handle(file)); }
 
+// As DescribeTarget identifies a file: its index, the volume left to its
+// name.
 bool Identify(FileRef file, FileId* id) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!Win32().getFileInformationByHandle(Handle(file), &info)) return false;
-  id->volume = info.dwVolumeSerialNumber;
-  id->index = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  IO_STATUS_BLOCK io;
+  LARGE_INTEGER index;
+  if (Win32().ntQueryInformationFile(Handle(file), &io, &index, sizeof index, FileInternalInformation) < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  *id = {0, static_cast<uint64_t>(index.QuadPart)};
   return true;
 }
 
@@ -79,7 +89,7 @@ bool LockForSave(FileRef file) {
   return Win32().lockFileEx(Handle(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
 }
 
-void Close(FileRef file) { Win32().closeHandle(Handle(file)); }
+void Close(FileRef file) { CloseFile(Handle(file)); }
 
 uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
   const BYTE* bytes = static_cast<const BYTE*>(data);

@@ -22,6 +22,9 @@ struct Folder {
   HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
+// The journal made last, until its first flush.
+HANDLE unflushedName = INVALID_HANDLE_VALUE;
+
 std::wstring FolderPath() {
   wchar_t base[MAX_PATH];
   const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH);
@@ -90,17 +93,29 @@ std::wstring JournalPath(const char* name) {
 }  // namespace
 
 FileRef CreateJournal(const char* name) {
-  HANDLE folder = TheFolder();
   SECURITY_ATTRIBUTES* rights = SaverOnlyRights(false);
-  if (folder == INVALID_HANDLE_VALUE || !rights) return kNoFile;
+  if (TheFolder() == INVALID_HANDLE_VALUE || !rights) return kNoFile;
   // A new name only: nothing there is written over or followed.
   HANDLE journal = Win32().createFile(JournalPath(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                                       rights, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (journal == INVALID_HANDLE_VALUE) return kNoFile;
-  // So that its name outlives a power cut where the file system keeps
-  // names apart from data.
-  Win32().flushFileBuffers(folder);
+  unflushedName = journal;
   return Ref(journal);
+}
+
+void CloseFile(HANDLE file) {
+  if (file == unflushedName) unflushedName = INVALID_HANDLE_VALUE;
+  Win32().closeHandle(file);
+}
+
+bool FlushFile(HANDLE file) {
+  if (!Win32().flushFileBuffers(file)) return false;
+  if (file == unflushedName) {
+    unflushedName = INVALID_HANDLE_VALUE;
+    // Where a folder cannot be flushed its file system keeps names itself.
+    Win32().flushFileBuffers(TheFolder());
+  }
+  return true;
 }
 
 FileRef OpenJournal(const char* name, bool* absent) {
@@ -131,6 +146,7 @@ FileRef OpenJournal(const char* name, bool* absent) {
 }
 
 bool RemoveJournal(FileRef journal) {
+  if (Handle(journal) == unflushedName) unflushedName = INVALID_HANDLE_VALUE;
   FILE_DISPOSITION_INFO gone = {TRUE};
   const bool ok = Win32().setFileInformationByHandle(Handle(journal), FileDispositionInfo, &gone, sizeof gone);
   const DWORD error = GetLastError();

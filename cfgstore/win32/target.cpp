@@ -48,16 +48,24 @@ Found DescribeTarget(Target* target, bool forWriting, bool probe) {
     return !probe || NameIsFree(target->path) ? Found::kMissing : Found::kRefused;
   }
   target->handle = file;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (os.getFileType(file) != FILE_TYPE_DISK || !os.getFileInformationByHandle(file, &info)) {
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  IO_STATUS_BLOCK io;
+  LARGE_INTEGER index;
+  if (os.getFileType(file) != FILE_TYPE_DISK ||
+      !os.getFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+      !os.getFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard) ||
+      os.ntQueryInformationFile(file, &io, &index, sizeof index, FileInternalInformation) < 0) {
     SetLastError(ERROR_ACCESS_DENIED);
     return Found::kRefused;
   }
   target->exists = true;
-  target->attributes = info.dwFileAttributes;
-  target->links = info.nNumberOfLinks;
-  target->size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
-  target->id = {info.dwVolumeSerialNumber, static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  target->attributes = basic.FileAttributes;
+  target->links = standard.NumberOfLinks;
+  target->size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+  // The volume is left out: the file's final name, which the journal
+  // holds beside it, names the drive.
+  target->id = {0, static_cast<uint64_t>(index.QuadPart)};
   // When the final name cannot be had, the name is used as it is.
   const std::wstring final = FinalPathOf(file);
   if (!final.empty()) target->path = final;
