@@ -89,9 +89,7 @@ Way ChooseSaveWay(const Target& t, int* temp, std::string* tempName) {
   }
   *temp = CreateTemp(t, tempName);
   if (*temp < 0) return exists && (errno == EACCES || errno == EPERM) ? Way::kInPlace : Way::kFailed;
-  struct stat made;
-  if (exists && (fstat(*temp, &made) != 0 || made.st_gid != t.st.st_gid) &&
-      os.fchown(*temp, static_cast<uid_t>(-1), t.st.st_gid) != 0) {
+  if (exists && os.fchown(*temp, static_cast<uid_t>(-1), t.st.st_gid) != 0) {
     DropTemp(t, *tempName, *temp);
     return Way::kInPlace;
   }
