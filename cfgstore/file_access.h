@@ -15,10 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(PLIX_WRITE_FAULT_SEAM) && defined(_WIN32)
-#include <string>
-#endif
-
 // 1 when an entry of that name exists (a directory counts), else 0. A name
 // holding a wildcard ('*' or '?') never exists.
 int FileExists(const char* path);
@@ -45,47 +41,41 @@ char* ReadWholeFile(const char* path, size_t* sizeOut);
 size_t WriteFileData(const char* path, const void* data, int seekMode, int64_t offset,
                      size_t size, int createMode);
 
-// Gives the file exactly size bytes of data (creating it when absent) and
-// keeps one promise: the file stays the same file, and at every moment its
-// name holds the old bytes or the new bytes whole, through a failure, a
-// kill, a crash or a full disk. True when the new bytes are in place; on
-// false the old bytes are whole under the name and LastSaveError says why.
-// A read-only file, a directory of that name and a symbolic link leading
-// nowhere are refused; a link is followed to the file it finally leads to,
-// and the link stays. A sharing violation (or access denial, as Windows
-// reports a target held open) is retried for about a second.
+// Gives the file exactly size bytes of data (creating it when absent). True
+// when the new bytes are in place, or were there already: a save that
+// would change no byte writes nothing, so even a read-only file holding
+// them is saved. On false the old bytes are whole under the name and
+// LastSaveError says why. A read-only file, one the saver may not write, a
+// directory, a pipe or a device, and a symbolic link leading nowhere are
+// refused; a link is followed to the file it finally leads to, and the
+// link stays. A sharing violation (or access denial, as Windows reports a
+// target held open) is retried for about a second.
 //
-// Two ways, one chosen per save (ChooseSaveWay in the Win32 half holds the
-// rule):
-// - Replace: the bytes go to a new file beside the target
-//   (NAME.XXXXXXXX.tmp), are flushed, and one rename puts it in place
-//   (Windows: ReplaceFileW without a backup name, which keeps the creation
-//   time, attributes and streams; the owner and DACL are given to the new
-//   file first. POSIX: rename after fchmod to the old mode).
-// - In place, behind a journal: the old bytes are flushed to a journal
-//   whose header proves it whole (length and checksum), then the file is
+// The file stays the same file (owner, rights, links, attributes,
+// streams). A save takes one of two ways; ChooseSaveWay holds the rule
+// (cfgstore/win32/save.cpp, and the POSIX half's own):
+// - Replace: a new file beside the target (NAME.XXXXXXXX.new, created
+//   exclusively), flushed, and put in place by one rename. The name holds
+//   the old or the new bytes whole at every moment.
+// - In place, behind a journal (cfgstore/journal.h): the old bytes from the
+//   first byte that changes are flushed to a journal, then the file is
 //   written, cut to length and flushed, then the journal is removed. A
-//   failure on the way puts the old bytes back from the journal; a kill is
-//   undone by RepairSaveLeftovers at the next start. The file keeps its
-//   owner, rights, links and everything else by nature.
-// Which way:
-// - Under Wine, every existing file is written in place: Wine keeps a
-//   file's rights as its Unix mode, owner and group, and no Win32 call can
-//   give them to a new file.
-// - On Windows, a file with more than one hard link, or whose owner and
-//   DACL cannot be read, is written in place; any other is replaced, and
-//   written in place instead when its folder allows no new file, the new
-//   file cannot be given the old owner and DACL, or the replace is refused:
-//   a file the user may write is saved, whoever owns it.
-// - POSIX (the library's own tests and tools): a hard-linked file, or one
-//   in a folder that allows no new file, is written in place without a
-//   journal (a kill there can leave a mix); others are replaced.
-// The journal's place: NAME.journal beside the file; where the folder
-// allows no new file (or another file has that name),
-// %LOCALAPPDATA%\plixcfg\ under a name made from the file's full path.
-// Where the journal cannot be written (a full disk, or neither place
-// open), the file is not touched and the save fails. The journal and its
-// folder are flushed before the file is touched.
+//   failure on the way puts the old bytes back; a kill or a crash leaves
+//   the journal, from which RepairSaveLeftovers puts them back at the next
+//   start. Until then a reader such as the game sees the bytes old and new
+//   share up to the first change, then old bytes, new bytes, or new bytes
+//   followed by the rest of the old, the old length or the new: not
+//   whole. Under Wine every existing file is saved this way.
+// The journal lives only in the saver's own folder (Windows:
+// %LOCALAPPDATA%\plixcfg\; POSIX: $XDG_STATE_HOME/plixcfg, else
+// ~/.local/state/plixcfg), which only the saver may use (under Wine mode
+// 0600, the folder 0700, whatever the group); where it cannot be written
+// the file is not touched and the save fails. A write in place holds the
+// save lock (one byte at 2^62, which Wine makes a Unix record lock, so two
+// copies in two Wine prefixes exclude each other): a save that finds it
+// held fails at once, writing nothing. Beside the file nothing but the
+// save's own new file is ever created, and nothing there is read, moved or
+// deleted.
 bool SaveFileAtomic(const char* path, const void* data, size_t size);
 
 // Fills buffer with up to capacity bytes of the new content; 0 ends it.
@@ -120,16 +110,18 @@ int SaveFileAtomicIfUnchanged(const char* path, ChunkSource source, void* contex
 // POSIX), for the user to read; 0 when it succeeded or none was made.
 uint32_t LastSaveError();
 
-// Puts right what a save cut short left for the file at path, before it is
-// read: a whole journal is rolled back into the file (the file then holds
-// its old bytes), one cut short is removed (the file was not touched yet),
-// and the save's own temporary files beside it (NAME.XXXXXXXX.tmp, which
-// earlier versions also used for the backup of a replace) are removed.
-// When the file itself is missing, the newest of those is put back under
-// the name first, as it holds the only copy of the bytes; a journal whose
-// file is missing stays. Only one saver may run: the tool calls this while
-// it holds its mutex. False when something could not be put right and was
-// left as it was.
+// Puts right what a save of the file at path cut short, before it is
+// read. The saver's own journal of this very file (in the saver's folder,
+// the saver's alone, whole, naming the file's path and identity) is rolled
+// back into it, which then holds its old bytes, and removed; one cut short
+// is removed (the file was not touched yet); any other is left. Beside the
+// file only the save's own new files (NAME.XXXXXXXX.new) are removed, each
+// through a handle showing a regular file of one link that the saver owns,
+// and never under Wine, where a link opens as its target; what earlier
+// versions left there (NAME.journal, NAME.XXXXXXXX.tmp) stays as it is.
+// While another save holds the file's lock nothing is done: its journal is
+// live. False when something could not be put right and was left as it
+// was.
 bool RepairSaveLeftovers(const char* path);
 
 // Streams the file through sink in chunks of a fixed size, so any file is
@@ -141,39 +133,3 @@ int ReadFileChunks(const char* path, ChunkSink sink, void* context);
 // Frees a block from ReadWholeFile, CfgJoinLines or the line list; null is
 // ignored.
 void FreeBlock(void* block);
-
-#ifdef PLIX_WRITE_FAULT_SEAM
-// Test seam, only in the store's test variant (cfgstore_seamed): once
-// `bytes` more bytes have been written by WriteFileData or a save, the write
-// in progress fails as on a full disk, and the seam disarms itself. A
-// negative value disarms it.
-void SetWriteFaultForTest(int64_t bytes);
-
-#ifdef _WIN32
-// The Win32 half's fakes (file_access_win32_fakes.cpp).
-
-// How the next ReplaceFileW fails, with both names left as they were:
-// as for a held file (ERROR_UNABLE_TO_REMOVE_REPLACED, retried), or
-// refused (ERROR_UNABLE_TO_MOVE_REPLACEMENT). Disarms itself once it fired.
-enum class ReplaceFault { kNone, kHeld, kRefused };
-void SetReplaceFaultForTest(ReplaceFault fault);
-
-// hook(context) runs each time the store is about to wait out a file another
-// program holds, before the pause; null removes it.
-void SetRetryHookForTest(void (*hook)(void* context), void* context);
-
-// A kill: from the steps-th call on that changes a file (write, flush, cut,
-// move, replace, delete), every such call changes nothing and fails, as
-// if the process had died there. A negative value revives it. Returns the
-// number of such calls made since the last call.
-int SetKillAfterForTest(int steps);
-
-// Whether the save takes itself to run under Wine: 1 yes, 0 no, -1 as
-// detected.
-void SetUnderWineForTest(int underWine);
-
-// Creating any new file in folder (a path ending in a backslash) is
-// refused as by a folder that allows none; empty lifts it.
-void SetClosedFolderForTest(const std::wstring& folder);
-#endif
-#endif

@@ -1,5 +1,6 @@
 #include "cfgstore/file_access_shared.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,25 +13,6 @@ Look LookAtName(const char* path, const SaveExpectation& expect) {
   if (read == 0) return Look::kUnreadable;
   return read == 1 && expect.same(expect.context) ? Look::kAsExpected : Look::kOther;
 }
-
-#if defined(PLIX_WRITE_FAULT_SEAM) && !defined(_WIN32)
-namespace {
-int64_t writeFaultBudget = -1;
-}  // namespace
-
-size_t WriteAllowance(size_t size, bool* fault) {
-  *fault = false;
-  if (writeFaultBudget < 0) return size;
-  if (static_cast<uint64_t>(writeFaultBudget) < size) {
-    *fault = true;
-    size_t allowed = static_cast<size_t>(writeFaultBudget);
-    writeFaultBudget = -1;
-    return allowed;
-  }
-  writeFaultBudget -= static_cast<int64_t>(size);
-  return size;
-}
-#endif
 
 }  // namespace file_access
 
@@ -74,6 +56,79 @@ int SaveFileAtomicIfUnchanged(const char* path, ChunkSource source, void* contex
 
 void FreeBlock(void* block) { std::free(block); }
 
-#if defined(PLIX_WRITE_FAULT_SEAM) && !defined(_WIN32)
-void SetWriteFaultForTest(int64_t bytes) { file_access::writeFaultBudget = bytes < 0 ? -1 : bytes; }
-#endif
+namespace file_access {
+
+BodyDiff::~BodyDiff() { std::free(buffer_); }
+
+bool BodyDiff::Refill() {
+  if (ended_) return false;
+  const size_t n = body_.source(body_.context, buffer_, capacity_);
+  if (n == 0) {
+    ended_ = true;
+    return false;
+  }
+  piece_ = buffer_;
+  at_ = 0;
+  end_ = n;
+  return true;
+}
+
+Look BodyDiff::Compare(const FileCalls& os, FileRef file, const SaveExpectation* expect) {
+  uint64_t size = 0;
+  if (!os.sizeOf(file, &size)) return Look::kUnreadable;
+  started_ = true;
+  if (body_.data) {
+    piece_ = body_.data;
+    end_ = body_.size;
+    ended_ = true;
+  } else {
+    capacity_ = SaveChunkFor(size);
+    buffer_ = static_cast<char*>(std::malloc(capacity_));
+    if (!buffer_) return Look::kUnreadable;
+  }
+  const size_t chunk = ReadChunkFor(size);
+  char* theirs = static_cast<char*>(std::malloc(chunk));
+  if (!theirs) return Look::kUnreadable;
+  bool differs = false;
+  bool stopped = false;
+  uint64_t at = 0;
+  for (;;) {
+    size_t got = 0;
+    if (!os.readAt(file, at, theirs, chunk, &got)) {
+      std::free(theirs);
+      return Look::kUnreadable;
+    }
+    if (got == 0) break;
+    if (expect && !expect->sink(expect->context, theirs, got)) stopped = true;
+    for (size_t i = 0; !differs && i < got;) {
+      if (at_ == end_ && !Refill()) {
+        // The body ends here, before the file does.
+        differs = true;
+        from_ = at + i;
+        break;
+      }
+      const size_t k = std::min(got - i, end_ - at_);
+      const size_t same = static_cast<size_t>(
+          std::mismatch(theirs + i, theirs + i + k, piece_ + at_).first - (theirs + i));
+      at_ += same;
+      i += same;
+      if (same < k) {
+        differs = true;
+        from_ = at + i;
+      }
+    }
+    at += got;
+    if (stopped || (differs && !expect)) break;
+  }
+  std::free(theirs);
+  if (!differs) {
+    // The file ended: the body may run on.
+    from_ = at;
+    differs = stopped || at_ < end_ || Refill();
+  }
+  same_ = !differs;
+  if (expect && !expect->same(expect->context)) return Look::kOther;
+  return Look::kAsExpected;
+}
+
+}  // namespace file_access

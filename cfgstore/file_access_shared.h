@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "cfgstore/file_access.h"
+#include "cfgstore/file_calls.h"
 
 namespace file_access {
 
@@ -19,18 +20,6 @@ constexpr int64_t kMaxFileSize = INT64_C(0x7FFFFFFF);
 // Windows file names cannot hold '*' or '?', so neither build accepts them
 // (FindFirstFileW would match them as patterns).
 bool HasWildcard(const char* path);
-
-// How many of the next size bytes may reach the disk before the test seam's
-// simulated full disk; *fault is set when the write must then fail. Without
-// the seam (the product) every byte may.
-#if defined(PLIX_WRITE_FAULT_SEAM) && !defined(_WIN32)
-size_t WriteAllowance(size_t size, bool* fault);
-#else
-inline size_t WriteAllowance(size_t size, bool* fault) {
-  *fault = false;
-  return size;
-}
-#endif
 
 // The content of a save: the whole of it, or a source giving it piece by
 // piece; and what must still be under the name, if anything.
@@ -74,6 +63,59 @@ enum class Look { kAsExpected, kOther, kUnreadable };
 
 // Reads the file at path through expect (no file is kOther).
 Look LookAtName(const char* path, const SaveExpectation& expect);
+
+// A save's body beside the bytes the file holds, read in step with them to
+// the first byte that differs: a save that would change nothing writes
+// nothing, and a write in place starts where the bytes first differ.
+class BodyDiff {
+ public:
+  explicit BodyDiff(const SaveBody& body) : body_(body) {}
+  ~BodyDiff();
+  BodyDiff(const BodyDiff&) = delete;
+  BodyDiff& operator=(const BodyDiff&) = delete;
+
+  // Reads the open file from its start, through os, to its end, beside
+  // the body and through expect's sink when there is one. kAsExpected when
+  // the file holds what expect expects (or nothing is expected).
+  Look Compare(const FileCalls& os, FileRef file, const SaveExpectation* expect);
+  // After Compare: the file holds the body's bytes exactly.
+  bool Same() const { return same_; }
+  // Where the body first differs from the file (0 before Compare).
+  uint64_t From() const { return from_; }
+  // The body from From() on, through writeAll(data, size) -> bool.
+  template <typename WriteAll>
+  bool WriteRest(WriteAll writeAll);
+
+ private:
+  // The next bytes of the body into the piece; false at its end.
+  bool Refill();
+
+  const SaveBody& body_;
+  bool same_ = false;
+  uint64_t from_ = 0;
+  char* buffer_ = nullptr;  // the piece, for a body from a source
+  size_t capacity_ = 0;
+  const char* piece_ = nullptr;
+  size_t at_ = 0;
+  size_t end_ = 0;
+  bool started_ = false;
+  bool ended_ = false;
+};
+
+template <typename WriteAll>
+bool BodyDiff::WriteRest(WriteAll writeAll) {
+  if (!started_) {
+    if (body_.data) return writeAll(body_.data, body_.size);
+    return WriteBody(body_, SaveChunkFor(0), writeAll);
+  }
+  if (at_ < end_ && !writeAll(piece_ + at_, end_ - at_)) return false;
+  at_ = end_;
+  while (Refill()) {
+    if (!writeAll(piece_, end_)) return false;
+    at_ = end_;
+  }
+  return true;
+}
 
 enum class SaveResult { kSaved, kFailed, kNotAsExpected };
 

@@ -18,9 +18,15 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "cfgstore/posix/state_folder_for_tests.h"
 #endif
 
 #include "cfgstore/test_files.h"
+
+#ifdef _WIN32
+#include <sddl.h>
+#endif
 
 namespace {
 
@@ -324,112 +330,270 @@ TEST_F(SaveTest, WriteFileDataStopsAtTheWriteFault) {
   EXPECT_EQ(ReadBytes(file), "ab");
 }
 
-// The next start removes the temporary files of the save's own naming (of
-// this version and earlier ones, which named a replace's backup the same
-// way) and nothing else.
-TEST_F(SaveTest, RepairRemovesTheSavesOwnLeftoversOnly) {
-  WriteBytes(file, "current");
-  for (const char* name : {"plix.cfg.0123abcd.tmp", "plix.cfg.ffffffff.tmp"}) WriteBytes(dir.Path(name), "left");
-  const std::vector<std::string> others = {"other.cfg.0123abcd.tmp", "plix.cfg.0123abc.tmp",
-                                           "plix.cfg.0123abcd.tmp.x", "plix.cfg.0123abcg.tmp",
-                                           "plix.cfg.g123abcd.tmp", "plix.cfg.bak"};
-  for (const std::string& name : others) WriteBytes(dir.Path(name), "someone else's");
-  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
-  EXPECT_EQ(ReadBytes(file), "current");
-  std::vector<std::string> expected = others;
-  expected.push_back("plix.cfg");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(AllEntries(), expected);
-  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
-  EXPECT_EQ(AllEntries(), expected);
-}
-
-// Gives the file a write time of ms milliseconds after the start of 2020,
-// to the millisecond on both systems (the library's setter on Windows keeps
-// whole seconds only).
-void SetWrittenAt(const std::string& path, int64_t ms) {
-  const int64_t kStart2020 = 1577836800;  // seconds after 1970
 #ifdef _WIN32
-  const uint64_t at = (uint64_t{11644473600} + kStart2020) * 10000000 + static_cast<uint64_t>(ms) * 10000;
-  const FILETIME time = {static_cast<DWORD>(at), static_cast<DWORD>(at >> 32)};
-  HANDLE file = CreateFileW(fs::u8path(path).c_str(), FILE_WRITE_ATTRIBUTES, 7, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
-  CloseHandle(file);
-#else
-  struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(kStart2020 + ms / 1000), static_cast<long>(ms % 1000) * 1000000}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-#endif
+// The one journal in the user's folder.
+std::string OnlyJournal(const UserFolder& user) {
+  const std::vector<std::string> journals = user.Journals();
+  EXPECT_EQ(journals.size(), 1u);
+  return journals.empty() ? std::string() : (user.Folder() / fs::u8path(journals[0])).u8string();
 }
 
-// An earlier version killed between the two renames of its replace left no
-// plix.cfg, the old bytes under one temporary name and the new under a
-// newer one: the newest goes back under the name, never deleted. Newer by
-// an hour or by half a second within the same second, under either name,
-// so the order the folder lists them in does not decide.
-TEST_F(SaveTest, RepairPutsTheNewestLeftoverBackWhenTheFileIsMissing) {
-  const std::string names[] = {dir.Path("plix.cfg.00000001.tmp"), dir.Path("plix.cfg.00000002.tmp")};
-  const int64_t newerAt = 3600600;
-  for (const int64_t olderAt : {newerAt - 3600000, newerAt - 500}) {
-    for (int newer = 0; newer < 2; ++newer) {
-      SCOPED_TRACE(::testing::Message() << names[newer] << " newer by " << newerAt - olderAt << " ms");
-      WriteBytes(names[1 - newer], "old bytes");
-      WriteBytes(names[newer], "new bytes");
-      SetWrittenAt(names[1 - newer], olderAt);
-      SetWrittenAt(names[newer], newerAt);
-      EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
-      ExpectUntouched("new bytes");
-      fs::remove(fs::u8path(file));
-    }
+// The saving user's SID as SDDL text.
+std::wstring UserSidText() {
+  HANDLE token = nullptr;
+  alignas(8) unsigned char user[128];
+  DWORD needed = 0;
+  wchar_t* text = nullptr;
+  std::wstring sid;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+      GetTokenInformation(token, TokenUser, user, sizeof user, &needed) &&
+      ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &text)) {
+    sid = text;
+    LocalFree(text);
   }
-  EXPECT_TRUE(RepairSaveLeftovers(dir.Path("missing.cfg").c_str()));
+  if (token) CloseHandle(token);
+  return sid;
 }
 
-#ifdef _WIN32
-// A journal without its header, or whose bytes do not add up, was cut
-// short before the file was touched: it is removed and the file kept as it
-// is. A file of that name that is not a journal is left alone.
-TEST_F(SaveTest, RepairRemovesAJournalCutShort) {
-  WriteBytes(file, "whole");
-  for (const std::string& journal :
-       {std::string(), std::string(5, '\0'), std::string(40, '\0') + "old", std::string("PLIXJNL1") + std::string(30, 'x')}) {
-    WriteBytes(dir.Path("plix.cfg.journal"), journal);
-    EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
-    ExpectUntouched("whole");
+// Writes newBytes over the file's longer old bytes the way of Wine and
+// kills the save at the step that leaves it cut short of its new end:
+// torn, its journal left. False when no step does.
+bool KillMidWrite(const std::string& path, const std::string& newBytes) {
+  const std::string old = ReadBytes(path);
+  bool torn = false;
+  SetUnderWineForTest(1);
+  for (int step = 0; step < 100 && !torn; ++step) {
+    WriteBytes(path, old);
+    SetKillAfterForTest(step);
+    SaveFileAtomic(path.c_str(), newBytes.data(), newBytes.size());
+    SetKillAfterForTest(-1);
+    const std::string after = ReadBytes(path);
+    torn = after != old && after != newBytes;
   }
-  WriteBytes(dir.Path("plix.cfg.journal"), "a note of the player's");
-  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
-  EXPECT_EQ(ReadBytes(file), "whole");
-  // Nor does a save in place write over it.
+  SetUnderWineForTest(-1);
+  return torn;
+}
+
+const std::string kOldBytes = std::string(200000, 'o') + "\r\n";
+const std::string kNewBytes = std::string(150000, 'n') + "\r\n";
+
+// Names beside the file that earlier versions used, or that another user
+// of the folder could plant: none is read, changed or removed, and none
+// stops a save, whatever way it takes. With the file missing, a planted
+// temporary file is not taken for it.
+TEST_F(SaveTest, NothingBesideTheFileIsTouchedNorStopsASave) {
   fs::create_directory(fs::u8path(dir.Path("user")));
   UserFolder ofUser(dir.Path("user"));
-  SetUnderWineForTest(1);
-  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
-  SetUnderWineForTest(-1);
-  EXPECT_EQ(ReadBytes(file), "new");
-  EXPECT_EQ(ReadBytes(dir.Path("plix.cfg.journal")), "a note of the player's");
+  struct Planted {
+    const char* name;
+    const char* bytes;  // null: a folder
+  } planted[] = {
+      {"plix.cfg.journal", "PLIXJNL2, and what a journal of an earlier version holds"},
+      {"plix.cfg.journal", ""},
+      {"plix.cfg.journal", nullptr},
+      {"plix.cfg.0123abcd.tmp", "someone else's"},
+  };
+  for (const Planted& plant : planted) {
+    for (int underWine : {1, 0}) {
+      SCOPED_TRACE(::testing::Message() << plant.name << (plant.bytes ? "" : " (a folder)") << ", Wine " << underWine);
+      const fs::path where = fs::u8path(dir.Path(plant.name));
+      WriteBytes(file, "old");
+      if (plant.bytes) {
+        WriteBytes(where.u8string(), plant.bytes);
+      } else {
+        fs::create_directory(where);
+      }
+      SetUnderWineForTest(underWine);
+      EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+      EXPECT_EQ(ReadBytes(file), "old");
+      EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+      SetUnderWineForTest(-1);
+      EXPECT_EQ(ReadBytes(file), "new");
+      if (plant.bytes) {
+        EXPECT_EQ(ReadBytes(where.u8string()), plant.bytes);
+      } else {
+        EXPECT_TRUE(fs::is_directory(where));
+      }
+      fs::remove(where);
+      EXPECT_TRUE(ofUser.Journals().empty());
+    }
+  }
+  fs::remove(fs::u8path(file));
+  WriteBytes(dir.Path("plix.cfg.0123abcd.tmp"), "someone else's");
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_FALSE(fs::exists(fs::u8path(file)));
+  EXPECT_EQ(ReadBytes(dir.Path("plix.cfg.0123abcd.tmp")), "someone else's");
+}
+
+// A kill mid-write leaves the journal in the user's folder, which only the
+// saver may use: under Wine mode 0600 in a folder of 0700, whatever the
+// group a setgid folder gives them. The next start rolls it back.
+TEST_F(SaveTest, AJournalLeftByAKillIsTheSaversAlone) {
+  const std::string user = dir.Path("user");
+  fs::create_directory(fs::u8path(user));
+  UserFolder ofUser(user);
+  const std::wstring unix = UnixPath(fs::u8path(user));
+  if (!unix.empty()) {
+    ASSERT_EQ(RunUnixCommand(L"chgrp games '" + unix + L"' && chmod 2775 '" + unix + L"'"), 0);
+  }
+  WriteBytes(file, kOldBytes);
+  ASSERT_TRUE(KillMidWrite(file, kNewBytes));
+  const std::string journal = OnlyJournal(ofUser);
+  ASSERT_TRUE(fs::exists(fs::u8path(journal))) << journal;
+  if (unix.empty()) {
+    const std::string dacl = DaclText(journal);
+    EXPECT_EQ(dacl.rfind("D:P(A;;", 0), 0u) << dacl;
+    EXPECT_EQ(std::count(dacl.begin(), dacl.end(), '('), 1) << dacl;
+  } else {
+    std::string modes;
+    ASSERT_EQ(RunUnixCommand(L"stat -c '%a %G' '" + UnixPath(ofUser.Folder()) + L"' '" +
+                                 UnixPath(fs::u8path(journal)) + L"'",
+                             &modes),
+              0);
+    EXPECT_EQ(modes, "2700 games\n600 games\n");
+  }
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), kOldBytes);
   EXPECT_TRUE(ofUser.Journals().empty());
 }
-// A journal an earlier version left, summed with FNV-1a, is still put back
-// whole, and one whose bytes do not add up is removed.
-TEST_F(SaveTest, RepairPutsBackAJournalOfTheEarlierFormat) {
-  const std::string old = "[S]\r\nK=1\r\n";
-  for (bool damaged : {false, true}) {
-    SCOPED_TRACE(damaged ? "damaged" : "whole");
-    WriteBytes(file, "[S]\r\nK=2\r\n, cut short");
-    const uint64_t length = old.size();
-    const uint32_t pathUnits = 0;
-    uint64_t sum = UINT64_C(14695981039346656037);
-    const std::string summed = std::string(reinterpret_cast<const char*>(&length), 8) +
-                               std::string(reinterpret_cast<const char*>(&pathUnits), 4) + old;
-    for (unsigned char byte : summed) sum = (sum ^ byte) * UINT64_C(1099511628211);
-    std::string journal = "PLIXJNL1" + summed.substr(0, 12) + std::string(4, '\0') +
-                          std::string(reinterpret_cast<const char*>(&sum), 8) + old;
-    if (damaged) journal.back() = 'x';
-    WriteBytes(dir.Path("plix.cfg.journal"), journal);
-    EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
-    ExpectUntouched(damaged ? "[S]\r\nK=2\r\n, cut short" : old);
+
+// The user's folder an earlier version made with the default rights is
+// given the saver's alone before a journal goes there.
+TEST_F(SaveTest, AJournalFolderOthersMayUseIsMadeTheSaversAlone) {
+  const std::string user = dir.Path("user");
+  fs::create_directories(fs::u8path(user) / "plixcfg");
+  UserFolder ofUser(user);
+  const std::wstring unix = UnixPath(ofUser.Folder());
+  if (!unix.empty()) {
+    ASSERT_EQ(RunUnixCommand(L"chmod 755 '" + unix + L"'"), 0);
+  } else {
+    ASSERT_TRUE(SetDacl(ofUser.Folder().u8string(), L"D:(A;;FA;;;WD)"));
   }
+  WriteBytes(file, kOldBytes);
+  ASSERT_TRUE(KillMidWrite(file, kNewBytes));
+  EXPECT_EQ(ofUser.Journals().size(), 1u);
+  if (!unix.empty()) {
+    std::string mode;
+    ASSERT_EQ(RunUnixCommand(L"stat -c %a '" + unix + L"'", &mode), 0);
+    EXPECT_EQ(mode, "700\n");
+  } else {
+    const std::string dacl = DaclText(ofUser.Folder().u8string());
+    EXPECT_EQ(std::count(dacl.begin(), dacl.end(), '('), 1) << dacl;
+  }
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), kOldBytes);
+}
+
+// A journal is rolled back only into the file it names by path and by
+// identity: a second name of the file (a hard link) shares its identity,
+// not its path.
+TEST_F(SaveTest, AJournalIsRolledBackOnlyIntoTheFileItNames) {
+  fs::create_directory(fs::u8path(dir.Path("user")));
+  UserFolder ofUser(dir.Path("user"));
+  const std::string other = dir.Path("other.cfg");
+  WriteBytes(file, kOldBytes);
+  fs::create_hard_link(fs::u8path(file), fs::u8path(other));
+  ASSERT_TRUE(KillMidWrite(other, kNewBytes));
+  const std::string torn = ReadBytes(file);
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), torn);
+  EXPECT_EQ(ofUser.Journals().size(), 1u);
+  EXPECT_TRUE(RepairSaveLeftovers(other.c_str()));
+  EXPECT_EQ(ReadBytes(file), kOldBytes);
+  EXPECT_TRUE(ofUser.Journals().empty());
+}
+
+// A journal others may read or change is not the saver's alone: it is
+// neither rolled back nor removed. Given the saver's rights alone, it is.
+TEST_F(SaveTest, AJournalOthersMayUseIsLeftAsItIs) {
+  fs::create_directory(fs::u8path(dir.Path("user")));
+  UserFolder ofUser(dir.Path("user"));
+  WriteBytes(file, kOldBytes);
+  ASSERT_TRUE(KillMidWrite(file, kNewBytes));
+  const std::string torn = ReadBytes(file);
+  const std::string journal = OnlyJournal(ofUser);
+  ASSERT_TRUE(SetDacl(journal, L"D:(A;;FA;;;WD)"));
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), torn);
+  EXPECT_TRUE(fs::exists(fs::u8path(journal)));
+  ASSERT_TRUE(SetDacl(journal, (L"D:P(A;;FA;;;" + UserSidText() + L")").c_str()));
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), kOldBytes);
+  EXPECT_TRUE(ofUser.Journals().empty());
+}
+
+// A journal cut short was cut before the file was touched: the next start
+// removes it and keeps the file as it is.
+TEST_F(SaveTest, AJournalCutShortIsRemoved) {
+  fs::create_directory(fs::u8path(dir.Path("user")));
+  UserFolder ofUser(dir.Path("user"));
+  int cutShort = 0;
+  for (int step = 0; step < 100; ++step) {
+    SCOPED_TRACE(step);
+    WriteBytes(file, kOldBytes);
+    SetUnderWineForTest(1);
+    SetKillAfterForTest(step);
+    SaveFileAtomic(file.c_str(), kNewBytes.data(), kNewBytes.size());
+    SetKillAfterForTest(-1);
+    SetUnderWineForTest(-1);
+    if (ReadBytes(file) != kOldBytes) break;
+    if (ofUser.Journals().empty()) continue;
+    ++cutShort;
+    EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+    EXPECT_EQ(ReadBytes(file), kOldBytes);
+    EXPECT_TRUE(ofUser.Journals().empty());
+  }
+  EXPECT_GT(cutShort, 0);
+}
+
+// Another copy of the tool saving the file (its lock held, from another
+// Wine prefix, say): a save fails saying so and writes nothing, and the
+// start-up repair leaves the live journal alone.
+TEST_F(SaveTest, AFileAnotherCopyIsSavingIsLeftToIt) {
+  fs::create_directory(fs::u8path(dir.Path("user")));
+  UserFolder ofUser(dir.Path("user"));
+  WriteBytes(file, kOldBytes);
+  ASSERT_TRUE(KillMidWrite(file, kNewBytes));
+  const std::string torn = ReadBytes(file);
+  SetLockHeldForTest(true);
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), torn);
+  SetUnderWineForTest(1);
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "x", 1));
+  SetUnderWineForTest(-1);
+  SetLockHeldForTest(false);
+  EXPECT_EQ(LastSaveError(), static_cast<uint32_t>(ERROR_LOCK_VIOLATION));
+  EXPECT_EQ(ReadBytes(file), torn);
+  EXPECT_EQ(ofUser.Journals().size(), 1u);
+  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+  EXPECT_EQ(ReadBytes(file), kOldBytes);
+}
+
+// Nothing to write, nothing written: a save of the bytes the file holds
+// changes nothing, whatever way it would take, and a read-only file
+// holding them is saved; one that would change is refused.
+TEST_F(SaveTest, ASaveThatChangesNothingWritesNothing) {
+  fs::create_directory(fs::u8path(dir.Path("user")));
+  UserFolder ofUser(dir.Path("user"));
+  for (int underWine : {1, 0}) {
+    SCOPED_TRACE(underWine);
+    SetUnderWineForTest(underWine);
+    WriteBytes(file, "old");
+    EXPECT_TRUE(SaveFileAtomic(file.c_str(), "same", 4));
+    SetKillAfterForTest(0);
+    EXPECT_TRUE(SaveFileAtomic(file.c_str(), "same", 4));
+    EXPECT_EQ(SetKillAfterForTest(-1), 0);
+    SetUnderWineForTest(-1);
+    EXPECT_EQ(ReadBytes(file), "same");
+  }
+  MakeReadOnly(file);
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "same", 4));
+  EXPECT_EQ(LastSaveError(), 0u);
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "samE", 4));
+  EXPECT_EQ(LastSaveError(), static_cast<uint32_t>(ERROR_FILE_READ_ONLY));
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "sam", 3));
+  EXPECT_EQ(ReadBytes(file), "same");
+  fs::permissions(fs::u8path(file), fs::perms::owner_write, fs::perm_options::add);
 }
 #endif
 
@@ -648,8 +812,8 @@ TEST_F(SaveTest, AKillAtAnyStepLeavesTheOldOrTheNewBytesAfterRepair) {
     int underWine;
     bool closedFolder;
   } rows[] = {
-      {"in place, journal beside", 1, false},
-      {"in place, journal in the user's folder", 1, true},
+      {"in place", 1, false},
+      {"in place, in a folder that allows no new file", 1, true},
       {"replaced", 0, false},
   };
   const std::string user = dir.Path("user");
@@ -688,41 +852,6 @@ TEST_F(SaveTest, AKillAtAnyStepLeavesTheOldOrTheNewBytesAfterRepair) {
     std::printf("%s: %d old, %d new\n", row.name, olds, news);
   }
 }
-
-#ifdef _WIN32
-// The journal holds the old bytes and is written into the file at the next
-// start: one left by a kill is the saving user's alone, whatever the
-// folder lets others do.
-TEST_F(SaveTest, AJournalLeftByAKillIsTheSaversAlone) {
-  WriteBytes(file, "old bytes");
-  SetUnderWineForTest(1);
-  SetKillAfterForTest(1);  // the journal made, nothing written into it
-  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
-  SetKillAfterForTest(-1);
-  SetUnderWineForTest(-1);
-  const std::string journal = dir.Path("plix.cfg.journal");
-  ASSERT_TRUE(WaitOpens(journal, true));
-  const std::wstring unix = UnixPath(fs::u8path(journal));
-  if (unix.empty()) {
-    const std::string dacl = DaclText(journal);
-    EXPECT_EQ(dacl.rfind("D:P(A;;FA;;;S-", 0), 0u) << dacl;
-    EXPECT_EQ(std::count(dacl.begin(), dacl.end(), '('), 1) << dacl;
-  } else {
-    // Wine shows group bits nowhere in a DACL: the Unix side tells them. Its
-    // group bits follow the user's entry (less the umask), as Wine maps any
-    // entry of a SID in the token to them.
-    const std::string mode = dir.Path("mode");
-    ASSERT_TRUE(StartUnixProgram(L"Z:\\bin\\sh -c \"stat -c %a '" + unix + L"' >'" + unix + L".m' && mv '" +
-                                 unix + L".m' '" + UnixPath(fs::u8path(mode)) + L"'\""));
-    ASSERT_TRUE(WaitOpens(mode, true));
-    const int bits = std::stoi(ReadBytes(mode), nullptr, 8);
-    EXPECT_EQ(bits & 007, 0) << std::oct << bits;
-    EXPECT_EQ(bits & 0600, 0600) << std::oct << bits;
-  }
-  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
-  EXPECT_EQ(ReadBytes(file), "old bytes");
-}
-#endif
 
 // A failure while writing in place (a full disk at any point) puts the old
 // bytes back from the journal, removes it and names the reason.
@@ -807,7 +936,12 @@ bool AsUnprivileged(Call call) {
     pid_t child = fork();
     if (child == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      _exit(call() ? 0 : 1);
+      bool ok;
+      {
+        StateFolder ofNobody;
+        ok = ofNobody.Ok() && call();
+      }
+      _exit(ok ? 0 : 1);
     }
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, 0), child);
@@ -831,12 +965,12 @@ TEST(RepairTest, AFolderItMayNotListIsLeftAsItIs) {
   fs::create_directory(fs::u8path(folder));
   const std::string file = folder + "/plix.cfg";
   WriteBytes(file, "current");
-  WriteBytes(file + ".0123abcd.tmp", "left");
+  WriteBytes(file + ".0123abcd.new", "left");
   chmod(folder.c_str(), 0333);
   EXPECT_TRUE(AsUnprivileged([&] { return RepairSaveLeftovers(file.c_str()); }));
   chmod(folder.c_str(), 0755);
   EXPECT_EQ(ReadBytes(file), "current");
-  EXPECT_EQ(ReadBytes(file + ".0123abcd.tmp"), "left");
+  EXPECT_EQ(ReadBytes(file + ".0123abcd.new"), "left");
 }
 
 // A file whose full path is longer than the system allows (named by a path
@@ -851,11 +985,11 @@ TEST(RepairTest, AFileItCannotResolveIsLeftAlone) {
   int depth = 0;
   while (depth < kDepth && mkdir(step.c_str(), 0755) == 0 && chdir(step.c_str()) == 0) ++depth;
   WriteBytes("plix.cfg", "current");
-  WriteBytes(".0123abcd.tmp", "someone else's");
+  WriteBytes(".0123abcd.new", "someone else's");
   const bool repaired = RepairSaveLeftovers("plix.cfg");
-  const bool kept = fs::exists(".0123abcd.tmp");
+  const bool kept = fs::exists(".0123abcd.new");
   unlink("plix.cfg");
-  unlink(".0123abcd.tmp");
+  unlink(".0123abcd.new");
   for (; depth > 0; --depth) {
     if (chdir("..") != 0 || rmdir(step.c_str()) != 0) break;
   }
@@ -865,22 +999,6 @@ TEST(RepairTest, AFileItCannotResolveIsLeftAlone) {
   EXPECT_TRUE(kept);
 }
 
-// A folder the repair may not change: the leftover can be neither put back
-// (the file missing) nor removed (the file there), and the repair says so.
-TEST(RepairTest, WhatItCannotPutRightIsLeftAndFails) {
-  for (bool fileThere : {false, true}) {
-    SCOPED_TRACE(fileThere ? "file there" : "file missing");
-    TempDir dir;
-    const std::string file = dir.Path("plix.cfg");
-    if (fileThere) WriteBytes(file, "current");
-    WriteBytes(file + ".0123abcd.tmp", "left");
-    chmod(dir.Path("").c_str(), 0555);
-    EXPECT_FALSE(AsUnprivileged([&] { return RepairSaveLeftovers(file.c_str()); }));
-    chmod(dir.Path("").c_str(), 0755);
-    EXPECT_EQ(ReadBytes(file + ".0123abcd.tmp"), "left");
-    EXPECT_EQ(fs::exists(fs::u8path(file)), fileThere);
-  }
-}
 #endif
 
 constexpr char kOld[] = "[WINDOW_STATUS]\r\nWINDOW_MODE=0\r\n; a longer old text\r\n";

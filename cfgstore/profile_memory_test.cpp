@@ -1,10 +1,10 @@
 // The profile cache when memory runs out while it loads a file. The faults
-// come from posix_fakes.cpp; the POSIX fault tests cover the other calls.
+// come from posix/memory_fakes.cpp; the POSIX fault tests cover the other calls.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "cfgstore/posix_fakes.h"
+#include "cfgstore/posix/memory_fakes.h"
 #include "cfgstore/profile.h"
 #include "cfgstore/test_files.h"
 
@@ -22,12 +22,12 @@ TEST(ProfileOutOfMemory, ALoadShortOfMemoryNeverReplacesTheFile) {
       SCOPED_TRACE(::testing::Message() << "'" << before << "', allocation " << n);
       WriteBytes(file, before);
       CfgReset();
-      fakes::Clear();
+      fakes::ClearMemory();
       fakes::allocationRecovers = true;
       fakes::allocationsLeft = n;
       CfgLoad(file.c_str());
       const bool faulted = fakes::allocationsFailed > 0;
-      fakes::Clear();
+      fakes::ClearMemory();
       CfgWriteString("T", "K", "1", file.c_str());
       const bool flushed = CfgFlush();
       EXPECT_EQ(ReadBytes(file), flushed ? after : before);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cfgstore/file_access_test_seams.h"
 #include "tests/test_support.h"
 
 #ifdef _WIN32

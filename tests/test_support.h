@@ -83,6 +83,8 @@ class TempFolder {
     if (root_.empty()) return;
     std::error_code ignored;
     for (auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored)) {
+      // Never through a link: it may lead out of the folder (to a device).
+      if (entry.is_symlink(ignored)) continue;
       std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::add, ignored);
 #ifdef _WIN32

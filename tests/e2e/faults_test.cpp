@@ -60,6 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseFault{"HeldOpenWithoutSharing", Block::kHeldOpen}),
     CaseName());
 
+// Nothing to write, nothing written: a player who opens a read-only file,
+// looks and closes sees no box, and the file stays as it was.
+TEST(ReadOnlyFileTest, LookedAtAndClosedShowsNoBox) {
+  ToolRun run;
+  ASSERT_TRUE(run.Open(kWindowedCfg));
+  const std::wstring cfg = run.CfgPath();
+  ASSERT_TRUE(::SetFileAttributesW(cfg.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(run.Close()) << "the close did not end the tool (a box?)";
+  ::SetFileAttributesW(cfg.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_TRUE(SameBytes(kWindowedCfg, run.Cfg()));
+  EXPECT_EQ(run.Names(), std::vector<std::wstring>{L"plix.cfg"});
+}
+
 TEST(UnreadableAtStartTest, ShownAndNeverOverwritten) {
   ToolRun run;
   ASSERT_TRUE(run.folder.Ok() && run.WriteCfg(kLfOnlyCfg));

@@ -1,11 +1,13 @@
-// The store's test variant of the Win32 calls the save makes: the real
-// calls, with the faults the tests arm (a full disk, a refused replace, a
-// kill at a given step, a closed folder, Wine or not).
+// The store's test variant of the Win32 calls: the real calls, with the
+// faults the tests arm (a full disk, a refused replace, a kill at a given
+// step, a closed folder, a lock another copy holds, Wine or not).
 #include <cwchar>
 #include <string>
 
-#include "cfgstore/file_access.h"
-#include "cfgstore/file_access_win32_calls.h"
+#include "cfgstore/file_access_test_seams.h"
+#include "cfgstore/win32/calls.h"
+
+extern "C" DWORD WINAPI RtlComputeCrc32(DWORD crc, const BYTE* data, INT size);
 
 namespace {
 
@@ -16,6 +18,7 @@ void* retryHookContext = nullptr;
 int killAfter = -1;
 int changes = 0;
 int underWine = -1;
+bool lockHeld = false;
 std::wstring closedFolder;
 
 // True when this call, one that changes a file, dies with the process.
@@ -64,7 +67,21 @@ BOOL WINAPI FakeWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written
 
 BOOL WINAPI FakeFlushFileBuffers(HANDLE file) { return Killed() ? FALSE : FlushFileBuffers(file); }
 
-BOOL WINAPI FakeSetEndOfFile(HANDLE file) { return Killed() ? FALSE : SetEndOfFile(file); }
+BOOL WINAPI FakeSetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID data, DWORD size) {
+  return Killed() ? FALSE : SetFileInformationByHandle(file, kind, data, size);
+}
+
+BOOL WINAPI FakeLockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD low, DWORD high, LPOVERLAPPED at) {
+  if (lockHeld) {
+    SetLastError(ERROR_LOCK_VIOLATION);
+    return FALSE;
+  }
+  return LockFileEx(file, flags, reserved, low, high, at);
+}
+
+BOOL WINAPI FakeSetKernelObjectSecurity(HANDLE object, SECURITY_INFORMATION what, PSECURITY_DESCRIPTOR security) {
+  return Killed() ? FALSE : SetKernelObjectSecurity(object, what, security);
+}
 
 BOOL WINAPI FakeMoveFileEx(LPCWSTR from, LPCWSTR to, DWORD flags) {
   return Killed() ? FALSE : MoveFileExW(from, to, flags);
@@ -88,7 +105,9 @@ BOOL WINAPI FakeReplaceFile(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backu
   return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
 }
 
-BOOL WINAPI FakeDeleteFile(LPCWSTR name) { return Killed() ? FALSE : DeleteFileW(name); }
+BOOL WINAPI FakeCreateDirectory(LPCWSTR name, LPSECURITY_ATTRIBUTES security) {
+  return Killed() ? FALSE : CreateDirectoryW(name, security);
+}
 
 void WINAPI FakeSleep(DWORD ms) {
   if (retryHook) retryHook(retryHookContext);
@@ -96,6 +115,31 @@ void WINAPI FakeSleep(DWORD ms) {
 }
 
 bool FakeUnderWine() { return underWine < 0 ? file_access::RunsUnderWine() : underWine != 0; }
+
+const file_access::Win32Calls kFakes = {FakeCreateFile,
+                                        ReadFile,
+                                        FakeWriteFile,
+                                        FakeFlushFileBuffers,
+                                        FakeSetFileInformationByHandle,
+                                        GetFileInformationByHandle,
+                                        NtQueryInformationFile,
+                                        GetFileInformationByHandleEx,
+                                        GetFileSizeEx,
+                                        GetFileType,
+                                        GetFinalPathNameByHandleW,
+                                        FakeLockFileEx,
+                                        GetKernelObjectSecurity,
+                                        FakeSetKernelObjectSecurity,
+                                        FakeMoveFileEx,
+                                        FakeReplaceFile,
+                                        FakeCreateDirectory,
+                                        FindFirstFileW,
+                                        FindNextFileW,
+                                        FindClose,
+                                        CloseHandle,
+                                        FakeSleep,
+                                        FakeUnderWine,
+                                        RtlComputeCrc32};
 
 }  // namespace
 
@@ -106,8 +150,7 @@ bool RunsUnderWine() {
   return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-const Win32Calls kWin32Calls = {FakeCreateFile,  FakeWriteFile,  FakeFlushFileBuffers, FakeSetEndOfFile, FakeMoveFileEx,
-                                FakeReplaceFile, FakeDeleteFile, FakeSleep,            FakeUnderWine};
+const Win32Calls& Win32() { return kFakes; }
 
 }  // namespace file_access
 
@@ -130,3 +173,5 @@ int SetKillAfterForTest(int steps) {
 void SetUnderWineForTest(int wine) { underWine = wine; }
 
 void SetClosedFolderForTest(const std::wstring& folder) { closedFolder = folder; }
+
+void SetLockHeldForTest(bool held) { lockHeld = held; }

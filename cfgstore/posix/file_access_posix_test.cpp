@@ -1,6 +1,8 @@
 // The POSIX file layer and the store above it under faults a test cannot
 // make for real: read errors, interrupted calls, short reads, no free
-// temporary name, memory running out. The faults come from posix_fakes.cpp.
+// temporary name, a kill at any call that changes a file, a full disk at
+// any byte, a second saver while a save runs, memory running out. The
+// faults come from posix_fakes.cpp and memory_fakes.cpp.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,14 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "cfgstore/file_access.h"
 #include "cfgstore/lines.h"
-#include "cfgstore/posix_fakes.h"
+#include "cfgstore/posix/memory_fakes.h"
+#include "cfgstore/posix/posix_fakes.h"
+#include "cfgstore/posix/state_folder_for_tests.h"
 #include "cfgstore/profile.h"
 #include "cfgstore/test_files.h"
 
@@ -41,11 +48,13 @@ class PosixFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fakes::Clear();
+    fakes::ClearMemory();
     CfgReset();
     WriteBytes(file, kText);
   }
   void TearDown() override {
     fakes::Clear();
+    fakes::ClearMemory();
     CfgFreeLines();
     CfgFlush();
   }
@@ -176,21 +185,10 @@ TEST_F(PosixFaultTest, NoFreeTemporaryNameFailsTheSaveAndKeepsTheFile) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
 }
 
-// A kill between the creation of a replace's new file and its rename
-// leaves that file: the next start's repair knows it by its name.
-TEST_F(PosixFaultTest, TheReplacesNewFileIsOneTheRepairRemoves) {
-  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
-  ASSERT_FALSE(fakes::lastNewFile.empty());
-  WriteBytes(fakes::lastNewFile, "left by a kill");
-  EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
-  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
-  EXPECT_EQ(ReadBytes(file), "new");
-}
-
 // A replace flushes the folder it renamed in, so the new name is on disk.
 TEST_F(PosixFaultTest, AReplaceFlushesTheFilesFolder) {
   EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
-  EXPECT_EQ(fakes::lastFolderOpened, file.substr(0, file.rfind('/')));
+  EXPECT_EQ(std::string(fakes::lastFolderFlushed), file.substr(0, file.rfind('/')));
 }
 
 // Every path through the layer closes what it opened.
@@ -315,6 +313,235 @@ TEST_F(PosixFaultTest, ANewFileGetsTheModeTheUmaskAllows) {
     ASSERT_EQ(stat(made.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u) << made;
   }
+}
+
+// The journals in the saver's folder (XDG_STATE_HOME, set per program).
+std::vector<std::string> Journals() {
+  std::vector<std::string> names;
+  const char* state = std::getenv("XDG_STATE_HOME");
+  DIR* folder = state ? opendir((std::string(state) + "/plixcfg").c_str()) : nullptr;
+  if (!folder) return names;
+  while (struct dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+  }
+  closedir(folder);
+  return names;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A kill at every call of a save that changes a file, each way a save
+// goes: after the next start's repair the name holds the old or the new
+// bytes whole, and nothing is left: no journal, and no new file of a
+// replace beside a file that is there. A replace keeps old or new whole at
+// every moment, before any repair.
+TEST_F(PosixFaultTest, AKillAtEveryChangeLeavesTheOldOrTheNewBytesWhole) {
+  struct Row {
+    const char* name;
+    bool hardLinked;
+    bool closedFolder;
+    bool missing;
+    bool inPlace;
+  } rows[] = {
+      {"ordinary, replaced", false, false, false, false},
+      {"hard-linked, in place", true, false, false, true},
+      {"closed folder, in place", false, true, false, true},
+      {"no file yet, created", false, false, true, false},
+  };
+  const std::string oldBytes = std::string(200000, 'o') + "\r\n";
+  const std::string newBytes = std::string(150000, 'n') + "\r\n";
+  const std::string second = dir.Path("second.cfg");
+  const std::string folder = file.substr(0, file.rfind('/'));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int olds = 0, news = 0;
+    for (int step = 0;; ++step) {
+      SCOPED_TRACE(step);
+      for (const std::string& name : dir.Entries()) unlink(dir.Path(name).c_str());
+      if (!row.missing) WriteBytes(file, oldBytes);
+      if (row.hardLinked) {
+        ASSERT_EQ(link(file.c_str(), second.c_str()), 0);
+      }
+      const ino_t before = InodeOf(file);
+      if (row.closedFolder) std::snprintf(fakes::closedFolder, sizeof fakes::closedFolder, "%s", folder.c_str());
+      fakes::killAfter = step;
+      fakes::changes = 0;
+      const bool saved = SaveFileAtomic(file.c_str(), newBytes.data(), newBytes.size());
+      const int made = fakes::changes;
+      fakes::killAfter = -1;
+      const std::string killed = ReadBytes(file);
+      if (!row.inPlace) {
+        EXPECT_TRUE(killed == oldBytes || killed == newBytes || (row.missing && !fs::exists(fs::u8path(file))))
+            << killed.size() << " bytes before the repair";
+      }
+      EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));
+      fakes::closedFolder[0] = '\0';
+      const std::string after = ReadBytes(file);
+      if (row.missing && !fs::exists(fs::u8path(file))) {
+        ++olds;
+      } else {
+        EXPECT_TRUE(after == oldBytes || after == newBytes) << after.size() << " bytes";
+        (after == oldBytes ? olds : news)++;
+      }
+      if (row.inPlace) {
+        EXPECT_EQ(InodeOf(file), before);
+      }
+      if (row.hardLinked) {
+        EXPECT_EQ(ReadBytes(second), after);
+      }
+      EXPECT_TRUE(Journals().empty());
+      // Only a new file made for a name with no file yet may stay: the repair
+      // acts for a file that is there.
+      std::vector<std::string> left = dir.Entries();
+      if (row.missing) {
+        left.erase(std::remove_if(left.begin(), left.end(),
+                                  [&](const std::string& name) { return dir.Path(name) == fakes::lastNewFile; }),
+                   left.end());
+      }
+      std::sort(left.begin(), left.end());
+      std::vector<std::string> expected;
+      if (fs::exists(fs::u8path(file))) expected.push_back("plix.cfg");
+      if (row.hardLinked) expected.push_back("second.cfg");
+      EXPECT_EQ(left, expected);
+      if (made <= step) {
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(after, newBytes);
+        break;
+      }
+    }
+    EXPECT_GT(olds, 0);
+    std::printf("%s: %d old, %d new\n", row.name, olds, news);
+  }
+}
+
+// A full disk at any byte of a write in place (the journal's or the file's)
+// leaves the old bytes, no journal, and says why.
+TEST_F(PosixFaultTest, AFullDiskInPlaceLeavesTheOldBytesAndSaysWhy) {
+  const std::string oldBytes(100000, 'o');
+  const std::string newBytes(120000, 'n');
+  ASSERT_EQ(link(file.c_str(), dir.Path("second.cfg").c_str()), 0);
+  for (int64_t budget : {int64_t{0}, int64_t{50000}, int64_t{100100}, int64_t{150000}, int64_t{219999}}) {
+    SCOPED_TRACE(budget);
+    WriteBytes(file, oldBytes);
+    SetWriteFaultForTest(budget);
+    EXPECT_FALSE(SaveFileAtomic(file.c_str(), newBytes.data(), newBytes.size()));
+    SetWriteFaultForTest(-1);
+    EXPECT_EQ(LastSaveError(), uint32_t{ENOSPC});
+    EXPECT_EQ(ReadBytes(file), oldBytes);
+    EXPECT_TRUE(Journals().empty());
+  }
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), newBytes.data(), newBytes.size()));
+  EXPECT_EQ(ReadBytes(dir.Path("second.cfg")), newBytes);
+}
+
+// While a save writes in place, a second saver of the file is refused and
+// a start's repair leaves the live journal alone: neither tears the file.
+TEST_F(PosixFaultTest, ASaveInProgressExcludesASecondSaverAndTheRepair) {
+  const std::string oldBytes(100000, 'o');
+  const std::string newBytes(90000, 'n');
+  WriteBytes(file, oldBytes);
+  ASSERT_EQ(link(file.c_str(), dir.Path("second.cfg").c_str()), 0);
+  bool pinned = false, repaired = false, secondSaved = true;
+  uint32_t secondError = 0;
+  std::string midway;
+  fakes::beforeChange = [&](int) {
+    // Pinned once the journal is whole: at the first write into the file.
+    if (Journals().empty() || pinned) return;
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0 || st.st_size != static_cast<off_t>(oldBytes.size())) return;
+    pinned = true;
+    const auto hook = std::move(fakes::beforeChange);
+    fakes::beforeChange = nullptr;
+    repaired = RepairSaveLeftovers(file.c_str());
+    secondSaved = SaveFileAtomic(file.c_str(), "second", 6);
+    secondError = LastSaveError();
+    midway = ReadBytes(file);
+  };
+  const bool saved = SaveFileAtomic(file.c_str(), newBytes.data(), newBytes.size());
+  ASSERT_TRUE(pinned);
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(repaired);
+  EXPECT_FALSE(secondSaved);
+  EXPECT_TRUE(secondError == EAGAIN || secondError == EACCES) << secondError;
+  EXPECT_EQ(midway, oldBytes);
+  EXPECT_EQ(ReadBytes(file), newBytes);
+  EXPECT_TRUE(Journals().empty());
+}
+
+// A replace's new file is made exclusively, never through a link, readable
+// by the saver alone, and has the old file's mode before its first byte.
+TEST_F(PosixFaultTest, TheNewFileIsTheSaversAloneUntilItHasItsMode) {
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  mode_t atFirstByte = 0;
+  fakes::beforeChange = [&](int) {
+    struct stat st;
+    if (!atFirstByte && fakes::lastNewFile[0] && stat(fakes::lastNewFile, &st) == 0 && st.st_size == 0 &&
+        (st.st_mode & 07777) != 0600) {
+      atFirstByte = st.st_mode & 07777;
+    }
+  };
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "new", 3));
+  fakes::beforeChange = nullptr;
+  EXPECT_EQ(fakes::lastNewFileMode, 0600u);
+  EXPECT_EQ(fakes::lastNewFileFlags & (O_CREAT | O_EXCL | O_NOFOLLOW), O_CREAT | O_EXCL | O_NOFOLLOW);
+  EXPECT_EQ(atFirstByte, 0640u);
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(file), "new");
+}
+
+// A file made under the name while a save creates it is not replaced: the
+// save fails, and its new file goes.
+TEST_F(PosixFaultTest, ANewFileNeverTakesThePlaceOfOneMadeMeanwhile) {
+  unlink(file.c_str());
+  bool made = false;
+  fakes::beforeChange = [&](int) {
+    struct stat st;
+    if (!made && fakes::lastNewFile[0] && stat(fakes::lastNewFile, &st) == 0 && st.st_size == 3) {
+      made = true;
+      WriteBytes(file, "another program's");
+    }
+  };
+  EXPECT_FALSE(SaveFileAtomic(file.c_str(), "new", 3));
+  fakes::beforeChange = nullptr;
+  EXPECT_TRUE(made);
+  EXPECT_EQ(LastSaveError(), uint32_t{EEXIST});
+  EXPECT_EQ(ReadBytes(file), "another program's");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plix.cfg"});
+}
+
+// Nothing to write, nothing written: a save of the bytes the file holds
+// makes no call that changes a file, whichever way it would take, and a
+// file the saver may not write that holds them is saved; one that would
+// change is refused.
+TEST_F(PosixFaultTest, ASaveThatChangesNothingWritesNothing) {
+  for (bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "in place" : "replaced");
+    WriteBytes(file, "same");
+    if (hardLinked) {
+      ASSERT_EQ(link(file.c_str(), dir.Path("second.cfg").c_str()), 0);
+    }
+    const ino_t before = InodeOf(file);
+    fakes::killAfter = 0;
+    EXPECT_TRUE(SaveFileAtomic(file.c_str(), "same", 4));
+    EXPECT_EQ(fakes::changes, 0);
+    fakes::Clear();
+    EXPECT_EQ(InodeOf(file), before);
+    unlink(dir.Path("second.cfg").c_str());
+  }
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), "same", 4));
+  EXPECT_EQ(LastSaveError(), 0u);
+  for (const std::string& other : {std::string("samE"), std::string("sam"), std::string("same, longer")}) {
+    EXPECT_FALSE(SaveFileAtomic(file.c_str(), other.data(), other.size()));
+    EXPECT_EQ(LastSaveError(), uint32_t{EACCES});
+  }
+  EXPECT_EQ(ReadBytes(file), "same");
+  EXPECT_TRUE(Journals().empty());
 }
 
 // Memory running out at any one allocation, for good or for that one only:
