@@ -560,9 +560,12 @@ TEST_F(SaveTest, AFileAnotherCopyIsSavingIsLeftToIt) {
   EXPECT_EQ(ReadBytes(file), torn);
   SetUnderWineForTest(1);
   EXPECT_FALSE(SaveFileAtomic(file.c_str(), "x", 1));
+  EXPECT_EQ(LastSaveError(), static_cast<uint32_t>(ERROR_LOCK_VIOLATION));
+  // A save of the bytes the file holds meanwhile writes nothing, and so
+  // is made.
+  EXPECT_TRUE(SaveFileAtomic(file.c_str(), torn.data(), torn.size()));
   SetUnderWineForTest(-1);
   SetLockHeldForTest(false);
-  EXPECT_EQ(LastSaveError(), static_cast<uint32_t>(ERROR_LOCK_VIOLATION));
   EXPECT_EQ(ReadBytes(file), torn);
   EXPECT_EQ(ofUser.Journals().size(), 1u);
   EXPECT_TRUE(RepairSaveLeftovers(file.c_str()));

@@ -107,8 +107,17 @@ SaveResult SaveInPlace(const Target& target, HANDLE file, BodyDiff& diff, const 
   const JournalSubject subject = {Ref(file), target.id, target.path.data(), target.path.size() * sizeof(wchar_t)};
   SaveResult result = SaveResult::kFailed;
   Look look = Look::kAsExpected;
-  if (!calls.lockForSave(Ref(file)) || RollBackJournal(calls, subject) == Rollback::kFailed ||
-      (!compared && (look = diff.Compare(calls, Ref(file), expect)) == Look::kUnreadable)) {
+  if (!calls.lockForSave(Ref(file))) {
+    // Another copy is saving the file: a save that would change nothing
+    // is still made, as nothing is written.
+    const DWORD locked = GetLastError();
+    if (!compared && diff.Compare(calls, Ref(file), nullptr) != Look::kUnreadable && diff.Same()) {
+      result = SaveResult::kSaved;
+    } else {
+      Fail(locked);
+    }
+  } else if (RollBackJournal(calls, subject) == Rollback::kFailed ||
+             (!compared && (look = diff.Compare(calls, Ref(file), expect)) == Look::kUnreadable)) {
     Failed();
   } else if (look == Look::kOther) {
     result = SaveResult::kNotAsExpected;
