@@ -42,6 +42,9 @@ pin() {
     [ $SECONDS -lt $end ] || { echo "no process with the mark" >"$out/missed"; return 1; }
     sleep 0.05
   done
+  # Ahead of the tool, whose save the load of a shared machine must not
+  # let past before this looks.
+  renice -n -5 -p $$ >/dev/null
   : >"$out/ready"
   while IFS= read -r -N 32 now <"$cfg" 2>/dev/null && [ "$now" = "$old" ]; do
     kill -0 "$pid" 2>/dev/null || { echo "the tool ended before its save wrote" >"$out/missed"; return 1; }

@@ -71,6 +71,7 @@ enum class Watch {
   kSwap,       // renames a link to the player's file over each journal or temp name beside plix.cfg
   kPeek,       // reads the save's journals, pinned mid-save
   kTwoCopies,  // a second copy in another prefix starts and closes while the first is pinned mid-save
+  kTwoSavers,  // the same, the second applying a change: it may say in a box that it could not save
   kKill,       // the name read mid-save, then the tool killed and started again
 };
 
@@ -260,26 +261,21 @@ TEST_P(SaveAttackTest, ThePlayersFilesStayAndTheSaveHolds) {
         EXPECT_EQ(lines.compare(at, own.size(), own), 0) << "not the player's alone: " << lines.substr(at, lines.find('\n', at) - at);
       break;
     }
-    case Watch::kTwoCopies: {
+    case Watch::kTwoCopies:
+    case Watch::kTwoSavers: {
       ASSERT_TRUE(StartPin(L"hold"));
       ::testing::AssertionResult first = ::testing::AssertionFailure();
       std::thread a([&] { first = player.Run(L"PlayerSide.SavesUnderAttack", Vars(player, true, true), kPlayerRunMs); });
       std::string journals;
       const ::testing::AssertionResult pinned = Pinned(&journals);
       // While the first is pinned mid-save, a second copy elsewhere starts
-      // and closes; the first goes on when it ended, or after a while if it
-      // waits for the first.
-      ::testing::AssertionResult second = ::testing::AssertionFailure();
-      HANDLE done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-      std::thread b([&] {
-        if (pinned) second = other.Run(L"PlayerSide.SavesUnderAttack", Vars(other, false, false), kPlayerRunMs);
-        ::SetEvent(done);
-      });
-      ::WaitForSingleObject(done, 10000);
+      // and closes; the first goes on once it ended.
+      ::testing::AssertionResult second = ::testing::AssertionFailure() << "not run: nothing pinned";
+      std::vector<std::wstring> vars = Vars(other, c.watch == Watch::kTwoSavers, false);
+      if (c.watch == Watch::kTwoSavers) vars.push_back(L"PLIX_E2E_PLAYER_BOX_OK=1");
+      if (pinned) second = other.Run(L"PlayerSide.SavesUnderAttack", vars, kPlayerRunMs);
       WriteFileBytes(notes + L"\\go", "");
       a.join();
-      b.join();
-      ::CloseHandle(done);
       EXPECT_TRUE(pinned);
       EXPECT_TRUE(first) << "the first copy";
       EXPECT_TRUE(second) << "the second copy";
@@ -342,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
         AttackCase{{"BlockedByALinkToDevZero"}, "775", "644", false, L"ln -s /dev/zero plix.cfg.journal", false,
                    {L"plix.cfg.journal"}, Watch::kNone},
         AttackCase{{"TwoCopiesInTwoPrefixes"}, "775", "664", true, nullptr, false, {}, Watch::kTwoCopies},
+        AttackCase{{"TwoCopiesInTwoPrefixesBothSaving"}, "775", "664", true, nullptr, false, {}, Watch::kTwoSavers},
         AttackCase{{"KilledMidSaveAndReadBeforeTheNextStart"}, "775", "644", true, nullptr, false, {}, Watch::kKill}),
     CaseName());
 
@@ -364,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The player's half: the tool from the folder, a change applied or not,
 // closed once the pin is ready (PLIX_E2E_PLAYER_NOTES), and no box (a
-// failed save shows one and keeps the tool running). AGAIN: the close is
+// failed save shows one and keeps the tool running) unless BOX_OK. AGAIN: the close is
 // killed mid-save, and the tool then started and closed once more (the
 // player's next start, which repairs what the kill left).
 TEST(PlayerSide, SavesUnderAttack) {
@@ -388,6 +385,11 @@ TEST(PlayerSide, SavesUnderAttack) {
     HWND box = nullptr;
     WaitUntil([&] { return !tool.Running() || (box = tool.WaitOtherDialog(dialog, 0)) != nullptr; },
               waitMs == kLongWaitMs ? kLongWaitMs : kExitTimeoutMs);
+    if (box && PlayerVar(L"PLIX_E2E_PLAYER_BOX_OK") == L"1") {
+      std::cout << "its box says: " << Narrow(StaticTexts(box)) << std::endl;
+      Click(box, IDOK);
+      ASSERT_TRUE(tool.WaitExit()) << "the tool did not end after its box";
+    }
     if (tool.Running()) {
       FAIL() << "run " << run << ": the tool did not end; "
              << (box ? "its box says: " + Narrow(StaticTexts(box)) : std::string("no box"));
