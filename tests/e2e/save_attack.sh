@@ -3,13 +3,14 @@
 #
 #   save_attack.sh pin MARK CFG OUT peek|hold|kill
 #     Finds the tool's process (the first whose command line names a
-#     plixcfg.exe in a path holding MARK), writes OUT/ready, and stops it the moment CFG's first
-#     bytes change (its save has begun to write the file). Then writes
-#     OUT/pinned: the names beside CFG, and every file under the saver's
-#     %LOCALAPPDATA%\plixcfg as "MODE UID:GID PATH" (and its Wine prefix
-#     to OUT/prefix). peek: goes on at once;
-#     hold: goes on once OUT/go appears; kill: copies CFG to OUT/read (a
-#     program reading the name before the tool's next start), then kills it.
+#     plixcfg.exe in a path holding MARK), writes OUT/ready, and stops it
+#     the moment CFG's first bytes change (its save has begun to write the
+#     file). Then writes OUT/pinned: the names beside CFG, and every file
+#     under the saver's %LOCALAPPDATA%\plixcfg as "MODE UID:GID PATH" (its
+#     Wine prefix to OUT/prefix; CFG's size and the tool's open files to
+#     OUT/state). peek: goes on at once; hold: goes on once OUT/go appears;
+#     kill: copies CFG to OUT/read (a program reading the name before the
+#     tool's next start), then kills it.
 #     OUT/missed instead, saying why, when the save never began.
 #
 #   save_attack.sh swap UID DIR TARGET STOP
@@ -55,6 +56,9 @@ pin() {
   prefix=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^WINEPREFIX=//p')
   dir=$(dirname "$cfg")
   echo "$prefix" >"$out/prefix"
+  # Where the save was when stopped, for a failure's message.
+  { stat -c '%s bytes' "$cfg"; for fd in /proc/"$pid"/fd/*; do readlink "$fd"; done | grep -e plix -e journal; } \
+    >"$out/state" 2>&1
   {
     echo "beside:"
     ls -A "$dir"

@@ -167,8 +167,10 @@ class SaveAttackTest : public ::testing::TestWithParam<AttackCase> {
       return ::testing::AssertionFailure() << "the pin never ended";
     std::string missed, seen;
     if (ReadFileBytes(notes + L"\\missed", missed)) return ::testing::AssertionFailure() << "no save pinned: " << missed;
+    std::string state;
     ReadFileBytes(notes + L"\\pinned", seen);
-    std::cout << "pinned mid-save:\n" << seen << std::endl;
+    ReadFileBytes(notes + L"\\state", state);
+    std::cout << "pinned mid-save:\n" << seen << "plix.cfg and the tool's open files:\n" << state << std::endl;
     const std::size_t from = seen.find("beside:\n"), to = seen.find("journals:\n");
     if (from != 0 || to == std::string::npos) return ::testing::AssertionFailure() << "the pin's notes: " << seen;
     besideMidSave = seen.substr(8, to - 8);
