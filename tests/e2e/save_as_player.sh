@@ -7,8 +7,12 @@
 #   save_as_player.sh UID GID DRIVE_C WORK [NAME=VALUE...] EXE [ARGS...]
 #
 # DRIVE_C: the suite's drive C:, whose folder is in the prefix. WORK: an
-# empty folder for the copy; the program's output goes to WORK/out, its exit
-# status, once all is over, to WORK/rc.
+# empty folder for the run; the program's output goes to WORK/out, its exit
+# status, once all is over, to WORK/rc. The copy itself lies outside WORK:
+# its dosdevices hold links to / and to drive_c, and a Windows program that
+# removes WORK (the driver, after a run that outlived its wait) would follow
+# them, as Wine's deletes follow links. It stands beside the suite's prefix,
+# on its file system, for the hard links.
 set -u
 uid=$1 gid=$2 work=$4
 source=$(cd -P "$3/.." && pwd)
@@ -17,12 +21,12 @@ vars=()
 while [[ $# -gt 0 && $1 == *=* ]]; do vars+=("$1"); shift; done
 loader=${WINELOADER:-/usr/lib/wine/wine64}
 server=${WINESERVER:-/usr/lib/wine/wineserver64}
-prefix=$work/prefix
+prefix=""
 as_player() { setpriv --reuid="$uid" --regid="$gid" --groups="$gid" env WINEPREFIX="$prefix" HOME="$work" "$@"; }
 rc=125
 {
   chmod 755 "$work" &&
-    mkdir "$prefix" &&
+    prefix=$(mktemp -d "$source.player.XXXXXXXX") &&
     cp -a "$source"/*.reg "$source"/.update-timestamp "$source"/dosdevices "$prefix"/ &&
     mkdir "$prefix/drive_c" &&
     for entry in "$source"/drive_c/*; do
@@ -33,7 +37,7 @@ rc=125
     { as_player "${vars[@]}" "$loader" "$@"; rc=$?; }
   as_player "$server" -k 2>/dev/null
   as_player "$server" -w 2>/dev/null
-  rm -rf "$prefix"
+  [ -n "$prefix" ] && rm -rf "$prefix"
   # The session's socket folder: this uid is the case's alone.
   find /tmp -maxdepth 1 -name 'wine-*' -user "$uid" -exec rm -rf {} +
 } >"$work/out" 2>&1
