@@ -31,12 +31,16 @@ plix_wine() { "$WINELOADER" "$@"; }
 # Creates the prefix once (about 10 s); later calls only compare the font
 # mapping with the one the prefix has. A prefix made before 32-bit Wine was
 # installed has an empty syswow64 and cannot start a 32-bit exe: it is made
-# anew.
+# anew, once no server runs in it (32-bit Wine may come while the x86_64
+# cases run in it).
 plix_wine_prefix() {
   if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] \
      && [ -f /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ]; then
-    "$WINESERVER" -k >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX"
+    if "$WINESERVER" -k0 2>/dev/null; then
+      echo "wine-env: $WINEPREFIX has no 32-bit Wine; it is made anew once no Wine server runs in it" >&2
+    else
+      rm -rf "$WINEPREFIX"
+    fi
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
