@@ -145,7 +145,7 @@ plix_desktop_keeper_start() {
 plix_desktop_kept() {
   local pid
   pid="$(cat "$WINEPREFIX/desktop-keeper.pid" 2>/dev/null)" || return 1
-  [ -n "$pid" ] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q e2e_desktop_keeper
+  [ -n "$pid" ] && tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -q e2e_desktop_keeper
 }
 
 winepath_w() { printf 'Z:%s' "$1" | tr '/' '\\'; }
