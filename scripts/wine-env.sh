@@ -31,12 +31,16 @@ plix_wine() { "$WINELOADER" "$@"; }
 # Creates the prefix once (about 10 s); later calls only compare the font
 # mapping with the one the prefix has. A prefix made before 32-bit Wine was
 # installed has an empty syswow64 and cannot start a 32-bit exe: it is made
-# anew.
+# anew, once no server runs in it (32-bit Wine may come while the x86_64
+# cases run in it).
 plix_wine_prefix() {
   if [ -f "$WINEPREFIX/system.reg" ] && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] \
      && [ -f /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ]; then
-    "$WINESERVER" -k >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX"
+    if "$WINESERVER" -k0 2>/dev/null; then
+      echo "wine-env: $WINEPREFIX has no 32-bit Wine; it is made anew once no Wine server runs in it" >&2
+    else
+      rm -rf "$WINEPREFIX"
+    fi
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
@@ -93,16 +97,55 @@ plix_wine_fonts() {
 # Wine's system processes (services, explorer, ...) start with the first
 # program of a session and inherit its output; started from a program whose
 # output is a pipe (ctest), they would hold that pipe open for as long as the
-# server lives. Starting them here, on /dev/null, keeps them off it.
-# Before a case it also meets a session's closing desktop (scripts/wine-run),
-# so a failure here is a fault the case did not see: each is printed and,
-# where PLIX_WARM_FAILURES names a file, counted there for the suite's summary.
-plix_wine_warm() {
+# server lives. Starting them here, on /dev/null, keeps them off it. Also
+# brings a prefix up to date with the installed Wine.
+plix_wine_first_start() {
   "$WINELOADER" cmd /c exit </dev/null >/dev/null 2>&1 && return 0
-  local rc=$?
-  echo "wine-env: the warming start ended with code $rc" >&2
-  [ -z "${PLIX_WARM_FAILURES:-}" ] || echo "$rc" >>"$PLIX_WARM_FAILURES"
-  return 0
+  echo "wine-env: the first Wine start in $WINEPREFIX ended with code $?" >&2
+  return 1
+}
+
+# The desktop keeper (tests/e2e/desktop_keeper.cpp) of the x86_64 tree, or of
+# the i686 one where only that is built.
+plix_desktop_keeper_exe() {
+  local tree
+  for tree in win64 win32; do
+    [ -f "$PLIX_ROOT/build/$tree/tests/e2e/e2e_desktop_keeper.exe" ] || continue
+    echo "$PLIX_ROOT/build/$tree/tests/e2e/e2e_desktop_keeper.exe"
+    return 0
+  done
+  return 1
+}
+
+# Wine closes a session's desktop a second after its last program ends: the
+# server then unlinks the desktop's name and tells its owner, explorer, to
+# quit, which takes it another second and a half here. A program started in
+# that time ends at once or shows no window. So every session has a keeper
+# on its desktop from its first start to its end, and the desktop never
+# closes. Started only where no desktop can be closing: as the first program
+# of a new server (DISPLAY already set). It also starts the system processes
+# off any pipe, as plix_wine_first_start does.
+plix_desktop_keeper_start() {
+  local exe ready="$WINEPREFIX/desktop-keeper.ready" pid i
+  exe="$(plix_desktop_keeper_exe)" || { echo "wine-env: no e2e_desktop_keeper.exe built" >&2; return 1; }
+  rm -f "$ready" "$WINEPREFIX/desktop-keeper.pid"
+  "$WINELOADER" "$exe" "$(winepath_w "$ready")" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  for i in $(seq 1 600); do
+    if [ -f "$ready" ]; then echo "$pid" >"$WINEPREFIX/desktop-keeper.pid"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "wine-env: the desktop keeper did not come up in $WINEPREFIX" >&2
+  kill "$pid" 2>/dev/null
+  return 1
+}
+
+# True when the prefix's keeper runs.
+plix_desktop_kept() {
+  local pid
+  pid="$(cat "$WINEPREFIX/desktop-keeper.pid" 2>/dev/null)" || return 1
+  [ -n "$pid" ] && tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -q e2e_desktop_keeper
 }
 
 winepath_w() { printf 'Z:%s' "$1" | tr '/' '\\'; }

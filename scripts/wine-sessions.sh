@@ -17,7 +17,7 @@ plix_sessions_up() {
   plix_wine_prefix || return 1
   # A Wine of another version updates the prefix on its first start: here,
   # before the copies share its files.
-  plix_wine_warm
+  plix_wine_first_start || return 1
   # A prefix is copied only while no server writes to it.
   "$WINESERVER" -k >/dev/null 2>&1 || true
   "$WINESERVER" -w
@@ -42,15 +42,16 @@ plix_sessions_up() {
     printf 'export PLIX_WINEPREFIX=%q\nexport DISPLAY=:%s\n' "$dir/prefix" "$display" >"$dir/env"
     ids+=("{\"id\":\"$i\",\"slots\":1}")
   done
-  # One server for each session's whole life, its system processes started
-  # off any pipe (see plix_wine_warm); the sessions start side by side.
+  # One server for each session's whole life, and its desktop's keeper as
+  # its first program (see plix_desktop_keeper_start); the sessions start
+  # side by side.
   local pids=() rc=0 pid
   for i in $(seq 1 "$count"); do
     (
       export WINEPREFIX="$PLIX_SESSIONS_DIR/$i/prefix"
       export DISPLAY
       DISPLAY="$(sed -n 's/^export DISPLAY=//p' "$PLIX_SESSIONS_DIR/$i/env")"
-      "$WINESERVER" -p && plix_wine_warm
+      "$WINESERVER" -p && plix_desktop_keeper_start
     ) &
     pids+=($!)
   done

@@ -43,6 +43,11 @@ class SuiteEnvironment : public ::testing::Environment {
     // tool would take that long. For the run the tool's windows are made
     // unmanaged (a setting of this exe name only).
     if (OnWine()) {
+      // The session's desktop outlives each run (scripts/wine-env.sh), and
+      // with it the pointer where an earlier run's click left it: over a
+      // button of the next dialog, whose tooltip would then show in its
+      // pictures. Each run starts with it in the corner, as a new desktop has it.
+      ::SetCursorPos(0, 0);
       static const wchar_t kUnmanaged[] = L"N";
       unmanaged = std::make_unique<ScopedUserSetting>(
           L"Software\\Wine\\AppDefaults\\plixcfg.exe\\X11 Driver", L"Managed", REG_SZ, kUnmanaged,
