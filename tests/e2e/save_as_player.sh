@@ -23,6 +23,22 @@ loader=${WINELOADER:-/usr/lib/wine/wine64}
 server=${WINESERVER:-/usr/lib/wine/wineserver64}
 prefix=""
 as_player() { setpriv --reuid="$uid" --regid="$gid" --groups="$gid" env WINEPREFIX="$prefix" HOME="$work" "$@"; }
+# The session's desktop held open from its first start, by the keeper built
+# beside EXE, as in the suite's own sessions: Wine closes a desktop a second
+# after its last program ends (the prefix's first start is such a program),
+# and a tool started as it closes ends at once.
+start_keeper() {
+  local keeper ready i
+  keeper="$(dirname "$1")/e2e_desktop_keeper.exe" ready="$prefix/desktop-keeper.ready"
+  [ -f "$keeper" ] || { echo "save_as_player: no $keeper"; return 1; }
+  as_player "$loader" "$keeper" "$(printf 'Z:%s' "$ready" | tr '/' '\\')" </dev/null >/dev/null 2>&1 &
+  for i in $(seq 1 600); do
+    [ -f "$ready" ] && return 0
+    sleep 0.1
+  done
+  echo "save_as_player: the desktop keeper did not come up"
+  return 1
+}
 rc=125
 {
   chmod 755 "$work" &&
@@ -34,6 +50,7 @@ rc=125
     done &&
     find "$prefix" -path "$prefix/drive_c/windows" -prune -o -exec chown -h "$uid:$gid" {} + &&
     find "$prefix/drive_c/windows" -type d -exec chown "$uid:$gid" {} + &&
+    start_keeper "$1" &&
     { as_player "${vars[@]}" "$loader" "$@"; rc=$?; }
   as_player "$server" -k 2>/dev/null
   as_player "$server" -w 2>/dev/null
