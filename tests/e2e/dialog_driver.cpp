@@ -51,6 +51,16 @@ LRESULT Send(HWND window, UINT message, WPARAM w, LPARAM l, bool* ok) {
   return static_cast<LRESULT>(result);
 }
 
+bool WaitAnswering(HWND dialog, DWORD waitMs) {
+  return WaitUntil(
+      [&] {
+        bool ok = false;
+        Send(dialog, WM_NULL, 0, 0, &ok);
+        return ok;
+      },
+      waitMs);
+}
+
 void Click(HWND dialog, int id) {
   HWND button = ::GetDlgItem(dialog, id);
   ASSERT_NE(button, nullptr) << "no control " << id;

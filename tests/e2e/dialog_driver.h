@@ -16,6 +16,10 @@ class ToolProcess;
 // the tool answered.
 LRESULT Send(HWND window, UINT message, WPARAM w = 0, LPARAM l = 0, bool* ok = nullptr);
 
+// True once the dialog answers a message, within waitMs: shown is not yet
+// idle, as a large file may still be on its way in (under qemu most of all).
+bool WaitAnswering(HWND dialog, DWORD waitMs);
+
 // Clicks button id (BM_CLICK); returns when the click has been handled.
 void Click(HWND dialog, int id);
 bool IsChecked(HWND dialog, int id);

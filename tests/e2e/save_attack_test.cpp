@@ -351,14 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
     return ::testing::AssertionFailure() << "cannot start the tool: " << Narrow(tool.Error());
   *dialog = tool.WaitDialog(waitMs);
   if (!*dialog) return ::testing::AssertionFailure() << "no dialog";
-  const bool answers = WaitUntil(
-      [&] {
-        bool ok = false;
-        Send(*dialog, WM_NULL, 0, 0, &ok);
-        return ok;
-      },
-      waitMs);
-  return answers ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the dialog does not answer";
+  return WaitAnswering(*dialog, waitMs) ? ::testing::AssertionSuccess()
+                                        : ::testing::AssertionFailure() << "the dialog does not answer";
 }
 
 // The player's half: the tool from the folder, a change applied or not,

@@ -64,16 +64,9 @@ struct Place {
     return ::testing::AssertionFailure() << "cannot start the tool: " << Narrow(tool.Error());
   *dialog = tool.WaitDialog(kLongWaitMs);
   if (!*dialog) return ::testing::AssertionFailure() << "no dialog";
-  // Shown is not yet idle: under qemu the 16 MB may still be on its way in,
-  // and the clicks' own wait is a dialog's.
-  const bool answers = WaitUntil(
-      [&] {
-        bool ok = false;
-        Send(*dialog, WM_NULL, 0, 0, &ok);
-        return ok;
-      },
-      kLongWaitMs);
-  if (!answers) return ::testing::AssertionFailure() << "the dialog does not answer";
+  // The 16 MB may still be on its way in, and the clicks' own wait is a
+  // dialog's.
+  if (!WaitAnswering(*dialog, kLongWaitMs)) return ::testing::AssertionFailure() << "the dialog does not answer";
   return ::testing::AssertionSuccess();
 }
 
