@@ -39,13 +39,7 @@ bool ToUtf8(const std::wstring& text, std::string* out) {
                                nullptr) == bytes;
 }
 
-// A save cut short by a kill is put right before the file is looked at:
-// the session runs only while the tool holds its mutex, so no save of
-// another copy is under way.
-bool Exists(const char* path) {
-  RepairSaveLeftovers(path);
-  return FileExists(path) != 0;
-}
+bool Exists(const char* path) { return FileExists(path) != 0; }
 
 }  // namespace
 
@@ -65,6 +59,11 @@ SettingsSession::Opened SettingsSession::Open() {
   CfgReset();
   fileFound = Locate();
   if (!fileFound) return Opened::kMissing;
+  // A save cut short by a kill is put right before the file is read; the
+  // repair never makes a missing file, so only the one found needs it. The
+  // session runs only while the tool holds its mutex, and another copy's
+  // live save holds the file's lock, which the repair leaves alone.
+  RepairSaveLeftovers(cfgPath);
   // Loads the store's cache, so a file that exists but cannot be read is
   // known before any button shows a value it does not hold.
   CfgLoad(cfgPath);
